@@ -1,0 +1,77 @@
+// The numbered texts that the code itself shows: file-dialog filters, messages
+// and captions. They start in English; a language file can replace them.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace trelvo {
+
+class TextTables {
+ public:
+  static constexpr int kFilterCount = 20;
+  static constexpr int kMessageCount = 50;
+  static constexpr int kCaptionCount = 50;
+
+  TextTables() { ResetToEnglish(); }
+  void ResetToEnglish();
+
+  // Ids count from 1; an id out of range gives an empty text.
+  const std::string& Filter(int id) const;
+  const std::string& Message(int id) const;
+  const std::string& Caption(int id) const;
+
+  void SetFilter(int id, std::string text);
+  void SetMessage(int id, std::string text);
+  void SetCaption(int id, std::string text);
+
+  static const std::string& EnglishFilter(int id);
+  static const std::string& EnglishMessage(int id);
+  static const std::string& EnglishCaption(int id);
+
+ private:
+  std::array<std::string, kFilterCount> filters_;
+  std::array<std::string, kMessageCount> messages_;
+  std::array<std::string, kCaptionCount> captions_;
+};
+
+// Replaces each "%s" of text, left to right, by the next value; a "%s" without
+// a value left is removed.
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> values);
+
+// Message ids that the code names, to keep the numbers in one place.
+namespace msg {
+inline constexpr int kUploadInProgress = 1;
+inline constexpr int kFileInUse = 5;
+inline constexpr int kSaveChanges = 6;
+inline constexpr int kNotSavedCreateNew = 7;
+inline constexpr int kOverwriteProject = 8;
+inline constexpr int kNotSavedOpenNew = 9;
+inline constexpr int kSaveBeforePublish = 10;
+inline constexpr int kNotSavedClose = 11;
+inline constexpr int kFileDoesNotExist = 14;
+inline constexpr int kErrorOpeningXml = 15;
+inline constexpr int kExitTrelvo = 22;
+}  // namespace msg
+
+namespace cap {
+inline constexpr int kPreview = 10;
+inline constexpr int kEdit = 11;
+inline constexpr int kAutoRefreshEnabled = 12;
+inline constexpr int kAutoRefreshDisabled = 13;
+inline constexpr int kMainInfo = 14;
+inline constexpr int kMenuHeader = 15;
+inline constexpr int kDisabledItem = 16;
+inline constexpr int kNewItem = 20;
+inline constexpr int kYourTextHere = 21;
+}  // namespace cap
+
+namespace filt {
+inline constexpr int kText = 8;
+inline constexpr int kMusic = 9;
+inline constexpr int kProjects = 10;
+}  // namespace filt
+
+}  // namespace trelvo
