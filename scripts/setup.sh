@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what Trelvo needs on Debian 12 (only what is missing) and builds it
+# into ./build. The application folder is staged in ./build/app.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libqt6svg6 adwaita-icon-theme
+  libpugixml-dev libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+  libsecret-1-dev gnome-keyring dbus-x11
+  libgtest-dev xvfb xauth zip unzip
+)
+
+missing=()
+for pkg in "${APT_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=()
+  if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+  "${SUDO[@]}" apt-get update -qq
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
