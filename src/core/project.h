@@ -147,6 +147,7 @@ class TProject {
   std::string GetItemFile() const;
   void SetItemFile(const std::string& src);
   void SetItemCaption(const ItemRef& node, const std::string& caption);
+  // The decoded caption of the node's menu item.
   std::string GetItemCaption(const ItemRef& node) const;
   std::string GetContentText() const;
   std::string GetContentText(const ItemRef& node) const;
@@ -154,6 +155,7 @@ class TProject {
   std::string GetContentImage() const;
   void SetContentImage(const std::string& src);
   void ClearContentImage();
+  // The caption is given as the user typed it and stored encoded.
   void AddSubMenuItem(const TSMItem& item);
   void AddSubContentItem(const TSMCItem& item);
   void AddMainContentItem(const std::string& id, const std::string& text);
@@ -181,6 +183,7 @@ class TProject {
 
  private:
   pugi::xpath_node_set Select(const std::string& path) const;
+  bool HasBom_ = false;  // the loaded file began with a UTF-8 byte order mark
 };
 
 }  // namespace trelvo
