@@ -17,10 +17,11 @@ namespace trelvo {
 namespace {
 
 // Loading keeps the file as written: declaration, comments, whitespace-only
-// text and CDATA sections all survive, and line ends are left alone.
+// text (also around the root element, hence the fragment mode) and CDATA
+// sections all survive, and line ends are left alone.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
                                    pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_doctype | pugi::parse_ws_pcdata;
+                                   pugi::parse_doctype | pugi::parse_ws_pcdata | pugi::parse_fragment;
 // Saving writes the nodes as they are; the declaration is the document's own.
 constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration;
 
@@ -87,6 +88,18 @@ void RemoveRootElements(pugi::xml_document& doc, const char* name) {
     if (before && IsBlankText(before)) root.remove_child(before);
     root.remove_child(element);
   }
+}
+
+// Fragment mode accepts more than a document: insist on one root element and
+// nothing but blanks as text around it.
+bool IsWellFormedDocument(const pugi::xml_document& doc) {
+  int elements = 0;
+  for (pugi::xml_node node : doc.children()) {
+    if (node.type() == pugi::node_element) ++elements;
+    else if (node.type() == pugi::node_cdata || (node.type() == pugi::node_pcdata && !IsBlankText(node)))
+      return false;
+  }
+  return elements == 1;
 }
 
 bool HasUtf8Bom(const fs::path& file) {
@@ -524,7 +537,7 @@ int TProject::SubItemCount(int pid) const { return CountNodes("/template/submenu
 bool TProject::Load() {
   Doc.reset();
   const pugi::xml_parse_result result = Doc.load_file(DocPath.c_str(), kParseOptions, pugi::encoding_auto);
-  Loaded = static_cast<bool>(result) && Doc.document_element();
+  Loaded = static_cast<bool>(result) && IsWellFormedDocument(Doc);
   if (!Loaded) {
     Doc.reset();
     HasBom_ = false;
