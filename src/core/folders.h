@@ -46,9 +46,15 @@ class SingleInstanceLock {
   SingleInstanceLock(const SingleInstanceLock&) = delete;
   SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
   bool Acquired() const { return fd_ >= 0; }
+  // True only when another process holds the lock. When the lock file cannot
+  // be opened at all (for example a data folder that could not be created),
+  // both Acquired() and OtherInstanceRunning() are false, and the program can
+  // still start instead of ending as if it ran already.
+  bool OtherInstanceRunning() const { return otherInstance_; }
 
  private:
   int fd_ = -1;
+  bool otherInstance_ = false;
 };
 
 }  // namespace trelvo
