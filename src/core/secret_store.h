@@ -9,6 +9,9 @@
 
 namespace trelvo {
 
+// Key of the FTP account's password.
+inline constexpr char kFtpPasswordSecret[] = "ftp-password";
+
 class SecretStore {
  public:
   virtual ~SecretStore() = default;
