@@ -1,0 +1,24 @@
+// The application object: its name, number formatting and the general error
+// report for exceptions that escape an event handler.
+#pragma once
+
+#include <exception>
+
+#include <QApplication>
+#include <QString>
+
+class TApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  // Name "Trelvo" (what the task bar shows); numbers are formatted with ".".
+  TApplication(int& argc, char** argv);
+
+  // Delivers the event; an exception escaping the receiver's handler is shown
+  // in the error report and the program goes on.
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The general error report: an error message box with an OK button.
+void ShowErrorReport(const QString& text);
+void ShowErrorReport(const std::exception& error);
