@@ -1,0 +1,747 @@
+#include "app/frmmain.h"
+
+#include <algorithm>
+#include <clocale>
+#include <numeric>
+#include <system_error>
+#include <utility>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "app/application.h"
+#include "app/icons.h"
+#include "app/messagebox.h"
+#include "app/qtstrings.h"
+#include "core/helpers.h"
+
+using trelvo::TProject;
+
+namespace {
+
+constexpr int kDesignWidth = 949;
+constexpr int kDesignHeight = 700;
+constexpr int kToolbarPanelHeight = 60;
+constexpr int kBottomPanelHeight = 213;
+constexpr int kBottomPanelMinHeight = 190;
+constexpr int kBottomButtonPanelHeight = 30;
+constexpr int kNarrowTopPageWidth = 160;  // "Menus" and "Design"
+constexpr int kWideTopPageWidth = 600;    // "HTML"
+constexpr int kTreeIndent = 19;
+
+// Tab indices of the left page control.
+constexpr int kPageEdit = 0;
+constexpr int kPageDesign = 1;
+constexpr int kPageHtml = 2;
+
+// Tab indices of the bottom page control.
+constexpr int kPageMainInfo = 0;
+constexpr int kPageText = 1;
+constexpr int kPageLink = 2;
+constexpr int kPageFile = 3;
+constexpr int kPageMenuHeader = 4;
+
+QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
+  auto* action = new QAction(caption, owner);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QWidget* NewPanel(QWidget* parent, const char* name) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  return panel;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(trelvo::AppFolders folders, std::unique_ptr<trelvo::SecretStore> secrets, QWidget* parent)
+    : QMainWindow(parent), Folders(std::move(folders)), Secrets(std::move(secrets)) {
+  setObjectName(QStringLiteral("frmMain"));
+  CreateControls();
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfrmMain::CreateControls() {
+  SetProductCaption();
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(800, 600);
+
+  CreateMenus();
+
+  auto* central = NewPanel(this, "panelMain");
+  auto* centralLayout = new QVBoxLayout(central);
+  centralLayout->setContentsMargins(0, 0, 0, 0);
+  centralLayout->setSpacing(0);
+  setCentralWidget(central);
+
+  CreateToolBars();
+  centralLayout->addWidget(panelToolbar);
+
+  dfsSplitter1 = new QSplitter(Qt::Vertical, central);
+  dfsSplitter1->setObjectName(QStringLiteral("dfsSplitter1"));
+  dfsSplitter1->setChildrenCollapsible(false);
+  centralLayout->addWidget(dfsSplitter1, 1);
+
+  dfsSplitter2 = new QSplitter(Qt::Horizontal, dfsSplitter1);
+  dfsSplitter2->setObjectName(QStringLiteral("dfsSplitter2"));
+  dfsSplitter2->setChildrenCollapsible(false);
+  dfsSplitter1->addWidget(dfsSplitter2);
+
+  CreateLeftPages();
+  dfsSplitter2->addWidget(pagecontrolTop);
+
+  panelWB = NewPanel(dfsSplitter2, "panelWB");
+  auto* wbLayout = new QVBoxLayout(panelWB);
+  wbLayout->setContentsMargins(0, 0, 0, 0);
+  WB = new QWebEngineView(panelWB);
+  WB->setObjectName(QStringLiteral("WB"));
+  wbLayout->addWidget(WB);
+  dfsSplitter2->addWidget(panelWB);
+  dfsSplitter2->setStretchFactor(0, 0);
+  dfsSplitter2->setStretchFactor(1, 1);
+  dfsSplitter2->setSizes({kNarrowTopPageWidth, kDesignWidth - kNarrowTopPageWidth});
+
+  CreateBottomPanel();
+  dfsSplitter1->addWidget(panelBottom);
+  dfsSplitter1->setStretchFactor(0, 1);
+  dfsSplitter1->setStretchFactor(1, 0);
+  dfsSplitter1->setSizes({kDesignHeight - kToolbarPanelHeight - kBottomPanelHeight, kBottomPanelHeight});
+}
+
+void TfrmMain::CreateMenus() {
+  menuMain = menuBar();
+  menuMain->setObjectName(QStringLiteral("menuMain"));
+
+  // File
+  menuMain_FileMenu = menuMain->addMenu(tr("&File"));
+  menuMain_FileMenu->setObjectName(QStringLiteral("menuMain_File"));
+  menuMain_File_New = NewAction(this, "menuMain_File_New", tr("&New..."));
+  menuMain_File_New->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  connect(menuMain_File_New, &QAction::triggered, this, &TfrmMain::menuMain_File_NewClick);
+  menuMain_File_Open = NewAction(this, "menuMain_File_Open", tr("&Open..."));
+  menuMain_File_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(menuMain_File_Open, &QAction::triggered, this, &TfrmMain::menuMain_File_OpenClick);
+  menuMain_File_RecentProjects = new QMenu(tr("&Recent Projects"), menuMain_FileMenu);
+  menuMain_File_RecentProjects->setObjectName(QStringLiteral("menuMain_File_RecentProjects"));
+  menuMain_File_Save = NewAction(this, "menuMain_File_Save", tr("&Save..."));
+  menuMain_File_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(menuMain_File_Save, &QAction::triggered, this, &TfrmMain::menuMain_File_SaveClick);
+  menuMain_File_SaveAs = NewAction(this, "menuMain_File_SaveAs", tr("Save &As..."));
+  connect(menuMain_File_SaveAs, &QAction::triggered, this, &TfrmMain::menuMain_File_SaveAsClick);
+  menuMain_File_CloseProject = NewAction(this, "menuMain_File_CloseProject", tr("&Close"));
+  menuMain_File_CloseProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  connect(menuMain_File_CloseProject, &QAction::triggered, this, &TfrmMain::spbtnClosePrjClick);
+  menuMain_File_InstallTemplate = NewAction(this, "menuMain_File_InstallTemplate", tr("Install Template"));
+  connect(menuMain_File_InstallTemplate, &QAction::triggered, this, &TfrmMain::menuMain_File_InstallTemplateClick);
+  menuMain_File_UpdateTemplateInProject =
+      NewAction(this, "menuMain_File_UpdateTemplateInProject", tr("Update Template in Project"));
+  connect(menuMain_File_UpdateTemplateInProject, &QAction::triggered, this,
+          &TfrmMain::menuMain_File_UpdateTemplateInProjectClick);
+  menuMain_File_Publish = NewAction(this, "menuMain_File_Publish", tr("&Publish..."));
+  connect(menuMain_File_Publish, &QAction::triggered, this, &TfrmMain::menuMain_File_PublishClick);
+  menuMain_File_PublishFTP = NewAction(this, "menuMain_File_PublishFTP", tr("Publish To &FTP..."));
+  connect(menuMain_File_PublishFTP, &QAction::triggered, this, &TfrmMain::menuMain_File_PublishFTPClick);
+  menuMain_File_Exit = NewAction(this, "menuMain_File_Exit", tr("E&xit"));
+  menuMain_File_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(menuMain_File_Exit, &QAction::triggered, this, &TfrmMain::menuMain_File_ExitClick);
+
+  menuMain_FileMenu->addAction(menuMain_File_New);
+  menuMain_FileMenu->addAction(menuMain_File_Open);
+  menuMain_FileMenu->addMenu(menuMain_File_RecentProjects);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_Save);
+  menuMain_FileMenu->addAction(menuMain_File_SaveAs);
+  menuMain_FileMenu->addAction(menuMain_File_CloseProject);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_InstallTemplate);
+  menuMain_FileMenu->addAction(menuMain_File_UpdateTemplateInProject);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_Publish);
+  menuMain_FileMenu->addAction(menuMain_File_PublishFTP);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_Exit);
+
+  // View
+  menuMain_ViewMenu = menuMain->addMenu(tr("&View"));
+  menuMain_ViewMenu->setObjectName(QStringLiteral("menuMain_View"));
+  menuMain_View_ShowImageGrids = NewAction(this, "menuMain_View_ShowImageGrids", tr("Show Image &Grids"));
+  menuMain_View_ShowImageGrids->setCheckable(true);
+  connect(menuMain_View_ShowImageGrids, &QAction::triggered, this, &TfrmMain::checkboxHintClick);
+  menuMain_View_AutoRefresh = NewAction(this, "menuMain_View_AutoRefresh", tr("Auto-Refresh Enabled"));
+  menuMain_View_AutoRefresh->setCheckable(true);
+  connect(menuMain_View_AutoRefresh, &QAction::triggered, this, &TfrmMain::menuMain_View_AutoRefreshClick);
+  menuMain_View_Refresh = NewAction(this, "menuMain_View_Refresh", tr("&Refresh Preview"));
+  menuMain_View_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(menuMain_View_Refresh, &QAction::triggered, this, &TfrmMain::butRefreshClick);
+  menuMain_View_Preview = NewAction(this, "menuMain_View_Preview", tr("&Preview in Browser..."));
+  menuMain_View_Preview->setShortcut(QKeySequence(Qt::Key_F11));
+  connect(menuMain_View_Preview, &QAction::triggered, this, &TfrmMain::butBrowseClick);
+  menuMain_ViewMenu->addAction(menuMain_View_ShowImageGrids);
+  menuMain_ViewMenu->addAction(menuMain_View_AutoRefresh);
+  menuMain_ViewMenu->addSeparator();
+  menuMain_ViewMenu->addAction(menuMain_View_Refresh);
+  menuMain_ViewMenu->addAction(menuMain_View_Preview);
+
+  // Edit
+  menuMain_EditMenu = menuMain->addMenu(tr("&Edit"));
+  menuMain_EditMenu->setObjectName(QStringLiteral("menuMain_Edit"));
+  menuMain_Edit_SiteTitle = NewAction(this, "menuMain_Edit_SiteTitle", tr("Site &Title"));
+  connect(menuMain_Edit_SiteTitle, &QAction::triggered, this, &TfrmMain::menuMain_Edit_SiteTitleClick);
+  menuMain_Edit_Description1 = NewAction(this, "menuMain_Edit_Description1", tr("Description &1"));
+  connect(menuMain_Edit_Description1, &QAction::triggered, this, &TfrmMain::menuMain_Edit_Description1Click);
+  menuMain_Edit_Description2 = NewAction(this, "menuMain_Edit_Description2", tr("Description &2"));
+  connect(menuMain_Edit_Description2, &QAction::triggered, this, &TfrmMain::menuMain_Edit_Description2Click);
+  menuMain_Edit_Footer = NewAction(this, "menuMain_Edit_Footer", tr("Footer"));
+  connect(menuMain_Edit_Footer, &QAction::triggered, this, &TfrmMain::menuMain_Edit_FooterClick);
+  menuMain_Edit_FontSettings = NewAction(this, "menuMain_Edit_FontSettings", tr("&Font Settings..."));
+  connect(menuMain_Edit_FontSettings, &QAction::triggered, this, &TfrmMain::sbtnFontStyleClick);
+  menuMain_Edit_ImageManager = NewAction(this, "menuMain_Edit_ImageManager", tr("&Image Manager"));
+  connect(menuMain_Edit_ImageManager, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ImageManagerClick);
+  menuMain_Edit_ContactForm = NewAction(this, "menuMain_Edit_ContactForm", tr("Contact Form"));
+  connect(menuMain_Edit_ContactForm, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ContactFormClick);
+  menuMain_Edit_ProGallery = NewAction(this, "menuMain_Edit_ProGallery", tr("Photo Album Settings"));
+  connect(menuMain_Edit_ProGallery, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProGalleryClick);
+  menuMain_Edit_ProVideo = NewAction(this, "menuMain_Edit_ProVideo", tr("Video Player Settings"));
+  connect(menuMain_Edit_ProVideo, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProVideoClick);
+  menuMain_Edit_ProMusic = NewAction(this, "menuMain_Edit_ProMusic", tr("Music Player Settings"));
+  connect(menuMain_Edit_ProMusic, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProMusicClick);
+  menuMain_Edit_ProShopCart = NewAction(this, "menuMain_Edit_ProShopCart", tr("Shopping Cart Settings"));
+  connect(menuMain_Edit_ProShopCart, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProShopCartClick);
+  menuMain_EditMenu->addAction(menuMain_Edit_SiteTitle);
+  menuMain_EditMenu->addAction(menuMain_Edit_Description1);
+  menuMain_EditMenu->addAction(menuMain_Edit_Description2);
+  menuMain_EditMenu->addAction(menuMain_Edit_Footer);
+  menuMain_EditMenu->addSeparator();
+  menuMain_EditMenu->addAction(menuMain_Edit_FontSettings);
+  menuMain_EditMenu->addAction(menuMain_Edit_ImageManager);
+  menuMain_EditMenu->addAction(menuMain_Edit_ContactForm);
+  menuMain_EditMenu->addSeparator();
+  menuMain_EditMenu->addAction(menuMain_Edit_ProGallery);
+  menuMain_EditMenu->addAction(menuMain_Edit_ProVideo);
+  menuMain_EditMenu->addAction(menuMain_Edit_ProMusic);
+  menuMain_EditMenu->addAction(menuMain_Edit_ProShopCart);
+
+  // Options
+  menuMain_OptionsMenu = menuMain->addMenu(tr("&Options"));
+  menuMain_OptionsMenu->setObjectName(QStringLiteral("menuMain_Options"));
+  menuMain_Edit_FTPSettings = NewAction(this, "menuMain_Edit_FTPSettings", tr("&FTP Settings..."));
+  connect(menuMain_Edit_FTPSettings, &QAction::triggered, this, &TfrmMain::menuMain_Edit_FTPSettingsClick);
+  menuMain_OptionsMenu->addAction(menuMain_Edit_FTPSettings);
+  miViewLanguage = new QMenu(tr("&Language"), menuMain_OptionsMenu);
+  miViewLanguage->setObjectName(QStringLiteral("miViewLanguage"));
+  menuMain_OptionsMenu->addMenu(miViewLanguage);
+
+  // Help
+  menuMain_HelpMenu = menuMain->addMenu(tr("&Help"));
+  menuMain_HelpMenu->setObjectName(QStringLiteral("menuMain_Help"));
+  menuMain_Help_UserGuide = NewAction(this, "menuMain_Help_UserGuide", tr("Online User &Guide"));
+  menuMain_Help_UserGuide->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(menuMain_Help_UserGuide, &QAction::triggered, this, &TfrmMain::menuMain_Help_UserGuideClick);
+  menuMain_Help_ContactSupport = NewAction(this, "menuMain_Help_ContactSupport", tr("Contact &Support"));
+  connect(menuMain_Help_ContactSupport, &QAction::triggered, this, &TfrmMain::menuMain_Help_ContactSupportClick);
+  menuMain_Help_About = NewAction(this, "menuMain_Help_About", tr("&About..."));
+  connect(menuMain_Help_About, &QAction::triggered, this, &TfrmMain::menuMain_Help_AboutClick);
+  menuMain_HelpMenu->addAction(menuMain_Help_UserGuide);
+  menuMain_HelpMenu->addAction(menuMain_Help_ContactSupport);
+  menuMain_HelpMenu->addSeparator();
+  menuMain_HelpMenu->addAction(menuMain_Help_About);
+}
+
+void TfrmMain::CreateToolBars() {
+  panelToolbar = NewPanel(this, "panelToolbar");
+  panelToolbar->setFixedHeight(kToolbarPanelHeight);
+  auto* layout = new QVBoxLayout(panelToolbar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto addButton = [this](QToolBar* bar, const char* name, const QString& caption, const QString& hint,
+                          const QIcon& icon, void (TfrmMain::*handler)()) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setText(caption);
+    button->setToolTip(hint.isEmpty() ? caption : hint);
+    button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    connect(button, &QToolButton::clicked, this, handler);
+    bar->addWidget(button);
+    return button;
+  };
+
+  ToolBar = new QToolBar(panelToolbar);
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setMovable(false);
+  ToolBar->setFloatable(false);
+  tbNew = addButton(ToolBar, "tbNew", {}, tr("Create New Project"), ThemeIcon("document-new", QStyle::SP_FileIcon),
+                    &TfrmMain::butWizardClick);
+  tbOpen = addButton(ToolBar, "tbOpen", {}, tr("Open Project"),
+                     ThemeIcon("document-open", QStyle::SP_DialogOpenButton), &TfrmMain::butOpenClick);
+  tbSave = addButton(ToolBar, "tbSave", {}, tr("Save Project"),
+                     ThemeIcon("document-save", QStyle::SP_DialogSaveButton), &TfrmMain::butSaveClick);
+  tbClose = addButton(ToolBar, "tbClose", {}, tr("Close Project"),
+                      ThemeIcon("document-close", QStyle::SP_DialogCloseButton), &TfrmMain::spbtnClosePrjClick);
+  ToolBar->addSeparator();
+  tbRefresh = addButton(ToolBar, "tbRefresh", {}, tr("Refresh Preview"),
+                        ThemeIcon("view-refresh", QStyle::SP_BrowserReload), &TfrmMain::butRefreshClick);
+  tbPreview = addButton(ToolBar, "tbPreview", {}, tr("Preview in Browser"),
+                        ThemeIcon("web-browser", QStyle::SP_DesktopIcon), &TfrmMain::butBrowseClick);
+  ToolBar->addSeparator();
+  tbPublish = addButton(ToolBar, "tbPublish", {}, tr("Publish"), ThemeIcon("document-send", QStyle::SP_DirOpenIcon),
+                        &TfrmMain::butPublishClick);
+  tbPublishFtp = addButton(ToolBar, "tbPublishFtp", {}, tr("Publish and Upload to FTP"),
+                           ThemeIcon("network-server", QStyle::SP_DriveNetIcon), &TfrmMain::spbtnFtpClick);
+  ToolBar->addSeparator();
+  tbFontStyle = addButton(ToolBar, "tbFontStyle", {}, tr("Font Settings"),
+                          ThemeIcon("preferences-desktop-font", QStyle::SP_FileDialogDetailedView),
+                          &TfrmMain::sbtnFontStyleClick);
+  ToolBar->addSeparator();
+  spbtnImageManager = addButton(ToolBar, "spbtnImageManager", tr("Image Manager"),
+                                tr("Image Manager for Site and Content Image"),
+                                ThemeIcon("image-x-generic", QStyle::SP_FileDialogContentsView),
+                                &TfrmMain::spbtnImageManagerClick);
+  ToolBar->addSeparator();
+  spbtnContactForm = addButton(ToolBar, "spbtnContactForm", tr("Contact Form Settings"), {},
+                               ThemeIcon("mail-message-new", QStyle::SP_MessageBoxInformation),
+                               &TfrmMain::spbtnContactFormClick);
+  spbtnAutoRefresh = addButton(ToolBar, "spbtnAutoRefresh", tr("Auto-Refresh"), {},
+                               ThemeIcon("view-refresh", QStyle::SP_BrowserReload), &TfrmMain::spbtnDsblAutoRefrClick);
+  // The auto-refresh button is kept but never shown; the View menu switches.
+  for (QAction* action : ToolBar->actions())
+    if (ToolBar->widgetForAction(action) == spbtnAutoRefresh) action->setVisible(false);
+  layout->addWidget(ToolBar);
+
+  ToolBar2 = new QToolBar(panelToolbar);
+  ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+  ToolBar2->setMovable(false);
+  ToolBar2->setFloatable(false);
+  sbProGallery = addButton(ToolBar2, "sbProGallery", tr("Photo Album Settings"), tr("Trelvo Built-in Gallery Settings"),
+                           ThemeIcon("camera-photo", QStyle::SP_FileDialogInfoView), &TfrmMain::sbProGalleryClick);
+  sbProVideo = addButton(ToolBar2, "sbProVideo", tr("Video Player Settings"), {},
+                         ThemeIcon("video-x-generic", QStyle::SP_MediaPlay), &TfrmMain::sbProVideoClick);
+  sbProMusic = addButton(ToolBar2, "sbProMusic", tr("Music Player Settings"), {},
+                         ThemeIcon("audio-x-generic", QStyle::SP_MediaVolume), &TfrmMain::sbProMusicClick);
+  sbProShopCart = addButton(ToolBar2, "sbProShopCart", tr("Shopping Cart Settings"),
+                            tr("Trelvo Built-in Shopping Cart Settings"),
+                            ThemeIcon("emblem-money", QStyle::SP_DialogApplyButton), &TfrmMain::sbProShopCartClick);
+  layout->addWidget(ToolBar2);
+}
+
+void TfrmMain::CreateLeftPages() {
+  pagecontrolTop = new QTabWidget(dfsSplitter2);
+  pagecontrolTop->setObjectName(QStringLiteral("pagecontrolTop"));
+  pagecontrolTop->setMinimumWidth(kNarrowTopPageWidth);
+
+  // "Menus": the menu tree and the item editor.
+  pageEdit = NewPanel(pagecontrolTop, "pageEdit");
+  auto* editLayout = new QVBoxLayout(pageEdit);
+  editLayout->setContentsMargins(2, 2, 2, 2);
+  treeMenu = new QTreeWidget(pageEdit);
+  treeMenu->setObjectName(QStringLiteral("treeMenu"));
+  treeMenu->setHeaderHidden(true);
+  treeMenu->setColumnCount(1);
+  treeMenu->setIndentation(kTreeIndent);
+  treeMenu->setFont(QFont(QStringLiteral("Arial")));
+  {
+    // The selection stays visible when the tree loses the focus.
+    QPalette palette = treeMenu->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    treeMenu->setPalette(palette);
+  }
+  editLayout->addWidget(treeMenu, 1);
+
+  groupEditItem = new QGroupBox(tr("Edit Item"), pageEdit);
+  groupEditItem->setObjectName(QStringLiteral("groupEditItem"));
+  auto* groupLayout = new QVBoxLayout(groupEditItem);
+  editMenuItemName = new QLineEdit(groupEditItem);
+  editMenuItemName->setObjectName(QStringLiteral("editMenuItemName"));
+  groupLayout->addWidget(editMenuItemName);
+  auto addRadio = [this, groupLayout](const char* name, const QString& caption) {
+    auto* radio = new QRadioButton(caption, groupEditItem);
+    radio->setObjectName(QString::fromLatin1(name));
+    groupLayout->addWidget(radio);
+    return radio;
+  };
+  radioItemTypeText = addRadio("radioItemTypeText", tr("Text"));
+  radioItemTypeExternalLink = addRadio("radioItemTypeExternalLink", tr("Link"));
+  radioItemTypeExternalFile = addRadio("radioItemTypeExternalFile", tr("Image/Flash Album"));
+  radioItemTypeMenuHeader = addRadio("radioItemTypeMenuHeader", tr("Menu Header Only"));
+  radioItemTypeNotUsed = addRadio("radioItemTypeNotUsed", tr("Not Used (Hidden)"));
+  editLayout->addWidget(groupEditItem);
+  pagecontrolTop->addTab(pageEdit, tr("Menus"));
+
+  pageDesign = NewPanel(pagecontrolTop, "pageDesign");
+  pagecontrolTop->addTab(pageDesign, tr("Design"));
+  tabHTMLMeta = NewPanel(pagecontrolTop, "tabHTMLMeta");
+  pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
+
+  connect(pagecontrolTop, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolTopChange);
+}
+
+void TfrmMain::CreateBottomPanel() {
+  panelBottom = NewPanel(dfsSplitter1, "panelBottom");
+  panelBottom->setMinimumHeight(kBottomPanelMinHeight);
+  auto* layout = new QVBoxLayout(panelBottom);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  pagecontrolBottom = new QTabWidget(panelBottom);
+  pagecontrolBottom->setObjectName(QStringLiteral("pagecontrolBottom"));
+  pageMainInfo = NewPanel(pagecontrolBottom, "pageMainInfo");
+  pagecontrolBottom->insertTab(kPageMainInfo, pageMainInfo, tr("Main Information"));
+  pageText = NewPanel(pagecontrolBottom, "pageText");
+  pagecontrolBottom->insertTab(kPageText, pageText, tr("Text"));
+  pageLink = NewPanel(pagecontrolBottom, "pageLink");
+  pagecontrolBottom->insertTab(kPageLink, pageLink, tr("Link"));
+  pageFile = NewPanel(pagecontrolBottom, "pageFile");
+  pagecontrolBottom->insertTab(kPageFile, pageFile, tr("Image/Flash"));
+  pageMenuHeader = NewPanel(pagecontrolBottom, "pageMenuHeader");
+  auto* headerLayout = new QVBoxLayout(pageMenuHeader);
+  lblMenuHeaderNoContent = new QLabel(tr("( This item has no content. )"), pageMenuHeader);
+  lblMenuHeaderNoContent->setObjectName(QStringLiteral("lblMenuHeaderNoContent"));
+  lblMenuHeaderNoContent->setAlignment(Qt::AlignCenter);
+  headerLayout->addWidget(lblMenuHeaderNoContent);
+  pagecontrolBottom->insertTab(kPageMenuHeader, pageMenuHeader, tr("Menu Header"));
+  layout->addWidget(pagecontrolBottom, 1);
+
+  panelBottomParent = NewPanel(panelBottom, "panelBottomParent");
+  panelBottomParent->setFixedHeight(kBottomButtonPanelHeight);
+  auto* buttons = new QHBoxLayout(panelBottomParent);
+  buttons->setContentsMargins(2, 0, 2, 0);
+  tbTagButtons = new QToolBar(panelBottomParent);
+  tbTagButtons->setObjectName(QStringLiteral("tbTagButtons"));
+  tbTagButtons->setMovable(false);
+  tbTagButtons->setFloatable(false);
+  buttons->addWidget(tbTagButtons);
+  buttons->addStretch(1);
+  auto addButton = [this, buttons](const char* name, const QString& caption, void (TfrmMain::*handler)()) {
+    auto* button = new QPushButton(caption, panelBottomParent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, handler);
+    buttons->addWidget(button);
+    return button;
+  };
+  butRefresh = addButton("butRefresh", tr("Refresh"), &TfrmMain::butRefreshClick);
+  butBrowse = addButton("butBrowse", tr("Preview"), &TfrmMain::butBrowseClick);
+  butPublish = addButton("butPublish", tr("Publish"), &TfrmMain::butPublishClick);
+  butFtp = addButton("butFtp", tr("FTP"), &TfrmMain::spbtnFtpClick);
+  layout->addWidget(panelBottomParent);
+}
+
+// ---------------------------------------------------------------------------
+// Creation, first showing and closing
+
+void TfrmMain::FormCreate() {
+  // 1. The text tables start in English.
+  Texts.ResetToEnglish();
+  // 2. Numbers are formatted with "." as the decimal separator.
+  std::setlocale(LC_NUMERIC, "C");
+  // 3. The default font set is part of the settings record and starts empty.
+  // 4. "Menus" in front.
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+  // 5. An empty preview.
+  WB->setUrl(QUrl(QStringLiteral("about:blank")));
+  // 6. The working, wizard preview and images folders.
+  Folders.CreateWindowFolders();
+  // 7. The settings.
+  ReadSettings();
+  // 8. The (empty) site document object.
+  Project = CreateProjectObject();
+  // 9. Only "Main Information" below until an item is selected.
+  for (int page : {kPageText, kPageFile, kPageLink, kPageMenuHeader}) pagecontrolBottom->setTabVisible(page, false);
+  pagecontrolBottom->setCurrentIndex(kPageMainInfo);
+  // 11. No project yet.
+  SetProjectControlsEnabled(false);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    TntFormShow();
+  }
+}
+
+void TfrmMain::TntFormShow() {
+  BuildLanguageMenu();
+  ShowAutoRefreshState(Settings.AutoRefresh);
+  // The wizard comes after the window has been painted.
+  QTimer::singleShot(0, this, &TfrmMain::ShowStartupWizard);
+}
+
+void TfrmMain::ShowStartupWizard() {}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  // Stays ignored when the query says no or an error ends the close.
+  event->ignore();
+  if (!FormCloseQuery()) return;
+  FormClose();
+  event->accept();
+}
+
+bool TfrmMain::FormCloseQuery() {
+  if (!Project || !Project->Loaded || !Project->Modified) return true;
+  switch (ShowMessage(Texts.Message(trelvo::msg::kSaveChanges), MsgType::Confirmation, MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes:
+      return SaveProject();
+    case MsgResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TfrmMain::FormClose() {
+  ClearWorkingFolder();
+  WriteSettingsReported();
+}
+
+// ---------------------------------------------------------------------------
+// Project state
+
+void TfrmMain::SetProjectControlsEnabled(bool enabled) {
+  pagecontrolBottom->setEnabled(enabled);
+  treeMenu->setEnabled(enabled);
+  panelBottomParent->setEnabled(enabled);
+
+  for (QRadioButton* radio : {radioItemTypeText, radioItemTypeExternalLink, radioItemTypeExternalFile,
+                              radioItemTypeMenuHeader, radioItemTypeNotUsed})
+    radio->setEnabled(enabled);
+  {
+    const QSignalBlocker blocker(editMenuItemName);
+    editMenuItemName->clear();
+  }
+
+  for (QToolButton* button : {tbSave, tbClose, tbRefresh, tbPreview, tbPublish, tbPublishFtp, tbFontStyle,
+                              spbtnImageManager, spbtnContactForm, sbProGallery, sbProVideo, sbProMusic, sbProShopCart})
+    button->setEnabled(enabled);
+
+  for (QAction* action : {menuMain_File_Save, menuMain_File_SaveAs, menuMain_File_CloseProject, menuMain_File_Publish,
+                          menuMain_File_PublishFTP, menuMain_File_UpdateTemplateInProject, menuMain_Edit_FTPSettings})
+    action->setEnabled(enabled);
+  for (QAction* action : menuMain_EditMenu->actions())
+    if (!action->isSeparator()) action->setEnabled(enabled);
+  for (QAction* action : menuMain_ViewMenu->actions())
+    if (!action->isSeparator()) action->setEnabled(enabled);
+
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+  for (int page = 0; page < pagecontrolTop->count(); ++page) pagecontrolTop->setTabEnabled(page, enabled);
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+
+  for (QPushButton* button : {butRefresh, butBrowse, butPublish, butFtp}) button->setEnabled(enabled);
+}
+
+void TfrmMain::SetProjectCaption() {
+  if (!Project || Project->ProjectFile.empty()) {
+    SetProductCaption();
+    return;
+  }
+  setWindowTitle(QStr(Project->ProjectFile) + QStringLiteral(" - ") + QString::fromLatin1(kProductTitle));
+}
+
+void TfrmMain::SetProductCaption() { setWindowTitle(QString::fromLatin1(kProductTitle)); }
+
+std::unique_ptr<TProject> TfrmMain::CreateProjectObject() const {
+  auto project = std::make_unique<TProject>(Settings.DefaultFonts);
+  if (Settings.DefaultFonts.ApplyNew)
+    project->ProjectFonts.Assign(Settings.DefaultFonts);
+  else
+    project->ProjectFonts.Clear();
+  project->AutoRefresh = Settings.AutoRefresh;
+  project->TemplatesDir = Folders.templatesDir;
+  return project;
+}
+
+void TfrmMain::ClearWorkingFolder() {
+  trelvo::EmptyFolder(Folders.workDir, false);
+  std::error_code error;
+  std::filesystem::create_directories(Folders.workDir, error);
+  SetProductCaption();
+}
+
+bool TfrmMain::OpenSiteFromWorkingFolder(const std::string& projectFile) {
+  EditedNode = nullptr;
+  Project = CreateProjectObject();
+  Project->DocPath = Folders.workDir / "index.xml";
+  if (!Project->Load()) {
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+    Project = CreateProjectObject();
+    SetProjectControlsEnabled(false);
+    SetProductCaption();
+    return false;
+  }
+  if (!Project->LoadTemplateOriginal())
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+  Project->ProjectFile = projectFile;
+  SetProjectControlsEnabled(true);
+  SetProjectCaption();
+  return true;
+}
+
+bool TfrmMain::SaveProject() {
+  if (Project->ProjectFile.empty()) return false;
+  Project->Save(false);
+  Project->ClearModified();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TfrmMain::ReadSettings() {
+  if (!Settings.Read(Folders.settingsFile, *Secrets)) {
+    // A missing or unreadable file: start clean and write a fresh one.
+    ClearWorkingFolder();
+    WriteSettingsReported();
+  }
+  BuildRecentProjectsMenu();
+  ShowAutoRefreshState(Settings.AutoRefresh);
+}
+
+void TfrmMain::WriteSettings() { Settings.Write(Folders.settingsFile, *Secrets); }
+
+void TfrmMain::WriteSettingsReported() {
+  try {
+    WriteSettings();
+  } catch (const std::exception& error) {
+    ShowErrorReport(error);
+  }
+}
+
+void TfrmMain::BuildRecentProjectsMenu() {
+  menuMain_File_RecentProjects->clear();
+  for (const std::string& path : Settings.RecentProjects) {
+    const QString projectFile = QStr(path);
+    QAction* entry = menuMain_File_RecentProjects->addAction(projectFile);
+    connect(entry, &QAction::triggered, this, [this, projectFile] { RecentProjectClick(projectFile); });
+  }
+  menuMain_File_RecentProjects->menuAction()->setEnabled(!Settings.RecentProjects.empty());
+}
+
+void TfrmMain::ShowAutoRefreshState(bool state) {
+  menuMain_View_AutoRefresh->setText(QStr(Texts.Caption(trelvo::cap::kAutoRefreshEnabled)));
+  menuMain_View_AutoRefresh->setChecked(state);
+  spbtnAutoRefresh->setText(
+      QStr(Texts.Caption(state ? trelvo::cap::kAutoRefreshEnabled : trelvo::cap::kAutoRefreshDisabled)));
+  spbtnAutoRefresh->setIcon(state ? ThemeIcon("view-refresh", QStyle::SP_BrowserReload)
+                                  : ThemeIcon("process-stop", QStyle::SP_BrowserStop));
+}
+
+void TfrmMain::SetAutoRefresh() {
+  Settings.AutoRefresh = !Settings.AutoRefresh;
+  Project->AutoRefresh = Settings.AutoRefresh;
+  ShowAutoRefreshState(Settings.AutoRefresh);
+}
+
+void TfrmMain::BuildLanguageMenu() {
+  // The entries come from the language list; without one the interface
+  // stays English and the menu is off.
+  std::error_code error;
+  const bool hasList = std::filesystem::is_regular_file(Folders.languagesDir / "Languages.xml", error);
+  miViewLanguage->menuAction()->setEnabled(hasList);
+}
+
+// ---------------------------------------------------------------------------
+// Left page control
+
+void TfrmMain::pagecontrolTopChange(int index) {
+  switch (index) {
+    case kPageEdit:
+      pageEditShow();
+      break;
+    case kPageDesign:
+      pageDesignShow();
+      break;
+    case kPageHtml:
+      tabHTMLMetaShow();
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmMain::SetTopPageWidth(int width) {
+  const QList<int> sizes = dfsSplitter2->sizes();
+  const int total = std::max(std::accumulate(sizes.begin(), sizes.end(), 0), width + kNarrowTopPageWidth);
+  dfsSplitter2->setSizes({width, total - width});
+}
+
+void TfrmMain::pageEditShow() { SetTopPageWidth(kNarrowTopPageWidth); }
+
+void TfrmMain::pageDesignShow() { SetTopPageWidth(kNarrowTopPageWidth); }
+
+void TfrmMain::tabHTMLMetaShow() { SetTopPageWidth(kWideTopPageWidth); }
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfrmMain::butWizardClick() { menuMain_File_NewClick(); }
+void TfrmMain::butOpenClick() { menuMain_File_OpenClick(); }
+void TfrmMain::butSaveClick() { menuMain_File_SaveClick(); }
+void TfrmMain::menuMain_File_ExitClick() { close(); }
+void TfrmMain::menuMain_File_PublishClick() { butPublishClick(); }
+void TfrmMain::menuMain_File_PublishFTPClick() { spbtnFtpClick(); }
+void TfrmMain::menuMain_View_AutoRefreshClick() { SetAutoRefresh(); }
+void TfrmMain::spbtnDsblAutoRefrClick() { SetAutoRefresh(); }
+void TfrmMain::menuMain_Edit_ImageManagerClick() { spbtnImageManagerClick(); }
+void TfrmMain::menuMain_Edit_ContactFormClick() { spbtnContactFormClick(); }
+void TfrmMain::menuMain_Edit_ProGalleryClick() { sbProGalleryClick(); }
+void TfrmMain::menuMain_Edit_ProVideoClick() { sbProVideoClick(); }
+void TfrmMain::menuMain_Edit_ProMusicClick() { sbProMusicClick(); }
+void TfrmMain::menuMain_Edit_ProShopCartClick() { sbProShopCartClick(); }
+
+// Commands whose features are added by the other parts of the window.
+void TfrmMain::menuMain_File_NewClick() {}
+void TfrmMain::menuMain_File_OpenClick() {}
+void TfrmMain::menuMain_File_SaveClick() {}
+void TfrmMain::menuMain_File_SaveAsClick() {}
+void TfrmMain::spbtnClosePrjClick() {}
+void TfrmMain::menuMain_File_InstallTemplateClick() {}
+void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
+void TfrmMain::RecentProjectClick(const QString&) {}
+void TfrmMain::checkboxHintClick() {}
+void TfrmMain::butRefreshClick() {}
+void TfrmMain::butBrowseClick() {}
+void TfrmMain::menuMain_Edit_SiteTitleClick() {}
+void TfrmMain::menuMain_Edit_Description1Click() {}
+void TfrmMain::menuMain_Edit_Description2Click() {}
+void TfrmMain::menuMain_Edit_FooterClick() {}
+void TfrmMain::sbtnFontStyleClick() {}
+void TfrmMain::spbtnImageManagerClick() {}
+void TfrmMain::spbtnContactFormClick() {}
+void TfrmMain::sbProGalleryClick() {}
+void TfrmMain::sbProVideoClick() {}
+void TfrmMain::sbProMusicClick() {}
+void TfrmMain::sbProShopCartClick() {}
+void TfrmMain::menuMain_Edit_FTPSettingsClick() {}
+void TfrmMain::menuMain_Help_UserGuideClick() {}
+void TfrmMain::menuMain_Help_ContactSupportClick() {}
+void TfrmMain::menuMain_Help_AboutClick() {}
+void TfrmMain::butPublishClick() {}
+void TfrmMain::spbtnFtpClick() {}

@@ -1,0 +1,260 @@
+// The main window: menus, tool bars, the menu tree, the preview and the bottom
+// editor pages. It owns the open project, the application settings and the
+// text tables for the whole run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+
+#include "core/app_settings.h"
+#include "core/folders.h"
+#include "core/project.h"
+#include "core/secret_store.h"
+#include "core/text_tables.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWebEngineView;
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The product title: the caption without a project and the caption suffix
+  // with one.
+  static constexpr const char* kProductTitle = "Trelvo Flash Website Builder";
+
+  // folders: the program's folders (the data folders exist already);
+  // secrets: where the FTP password of the settings is kept.
+  TfrmMain(trelvo::AppFolders folders, std::unique_ptr<trelvo::SecretStore> secrets, QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  // ---- state shared with the editing parts of the window ----
+  std::unique_ptr<trelvo::TProject> Project;  // one always exists
+  QTreeWidgetItem* EditedNode = nullptr;      // node whose text is in the text editor
+  bool BuildingTree = false;                  // the menu tree is being rebuilt
+  bool RefreshPending = false;                // an item edit is not yet in the preview
+  QWidget* TagTarget = nullptr;               // the field the tag buttons act on
+  int MainItemCount = 0;                      // main menu items of the document
+  trelvo::TAppSettings Settings;              // its DefaultFonts are the default font set
+  trelvo::TextTables Texts;                   // messages, captions and filters
+  const trelvo::AppFolders Folders;
+  std::unique_ptr<trelvo::SecretStore> Secrets;
+
+  // ---- project state ----
+  // Switches every control that needs an open project on or off.
+  void SetProjectControlsEnabled(bool enabled);
+  // Caption "<project file> - <product title>" (the product title alone when
+  // the project has no file yet).
+  void SetProjectCaption();
+  // Caption = the product title.
+  void SetProductCaption();
+  // A fresh site document object set up from the settings.
+  std::unique_ptr<trelvo::TProject> CreateProjectObject() const;
+  // Empties the working folder (keeping it) and resets the caption.
+  void ClearWorkingFolder();
+  // Loads the site in the working folder as the open project belonging to
+  // projectFile. False when its document could not be read (no project then).
+  bool OpenSiteFromWorkingFolder(const std::string& projectFile);
+  // Saves the open project; true when it was saved.
+  bool SaveProject();
+
+  // ---- settings ----
+  // Reads the settings file; a missing or unreadable one makes the working
+  // folder empty and the settings file written anew.
+  void ReadSettings();
+  // Writes the settings file; throws when it cannot be written.
+  void WriteSettings();
+  void BuildRecentProjectsMenu();
+  // The auto-refresh menu entry and button show state.
+  void ShowAutoRefreshState(bool state);
+  // Flips the auto-refresh switch of the settings and the project.
+  void SetAutoRefresh();
+  // Fills Options > Language from the languages folder.
+  void BuildLanguageMenu();
+
+  // ---- controls (object names are the names the translations address) ----
+  QMenuBar* menuMain = nullptr;
+  QMenu* menuMain_FileMenu = nullptr;
+  QAction* menuMain_File_New = nullptr;
+  QAction* menuMain_File_Open = nullptr;
+  QMenu* menuMain_File_RecentProjects = nullptr;
+  QAction* menuMain_File_Save = nullptr;
+  QAction* menuMain_File_SaveAs = nullptr;
+  QAction* menuMain_File_CloseProject = nullptr;
+  QAction* menuMain_File_InstallTemplate = nullptr;
+  QAction* menuMain_File_UpdateTemplateInProject = nullptr;
+  QAction* menuMain_File_Publish = nullptr;
+  QAction* menuMain_File_PublishFTP = nullptr;
+  QAction* menuMain_File_Exit = nullptr;
+  QMenu* menuMain_ViewMenu = nullptr;
+  QAction* menuMain_View_ShowImageGrids = nullptr;
+  QAction* menuMain_View_AutoRefresh = nullptr;
+  QAction* menuMain_View_Refresh = nullptr;
+  QAction* menuMain_View_Preview = nullptr;
+  QMenu* menuMain_EditMenu = nullptr;
+  QAction* menuMain_Edit_SiteTitle = nullptr;
+  QAction* menuMain_Edit_Description1 = nullptr;
+  QAction* menuMain_Edit_Description2 = nullptr;
+  QAction* menuMain_Edit_Footer = nullptr;
+  QAction* menuMain_Edit_FontSettings = nullptr;
+  QAction* menuMain_Edit_ImageManager = nullptr;
+  QAction* menuMain_Edit_ContactForm = nullptr;
+  QAction* menuMain_Edit_ProGallery = nullptr;
+  QAction* menuMain_Edit_ProVideo = nullptr;
+  QAction* menuMain_Edit_ProMusic = nullptr;
+  QAction* menuMain_Edit_ProShopCart = nullptr;
+  QMenu* menuMain_OptionsMenu = nullptr;
+  QAction* menuMain_Edit_FTPSettings = nullptr;
+  QMenu* miViewLanguage = nullptr;
+  QMenu* menuMain_HelpMenu = nullptr;
+  QAction* menuMain_Help_UserGuide = nullptr;
+  QAction* menuMain_Help_ContactSupport = nullptr;
+  QAction* menuMain_Help_About = nullptr;
+
+  QWidget* panelToolbar = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QToolButton* tbNew = nullptr;
+  QToolButton* tbOpen = nullptr;
+  QToolButton* tbSave = nullptr;
+  QToolButton* tbClose = nullptr;
+  QToolButton* tbRefresh = nullptr;
+  QToolButton* tbPreview = nullptr;
+  QToolButton* tbPublish = nullptr;
+  QToolButton* tbPublishFtp = nullptr;
+  QToolButton* tbFontStyle = nullptr;
+  QToolButton* spbtnImageManager = nullptr;
+  QToolButton* spbtnContactForm = nullptr;
+  QToolButton* spbtnAutoRefresh = nullptr;
+  QToolBar* ToolBar2 = nullptr;
+  QToolButton* sbProGallery = nullptr;
+  QToolButton* sbProVideo = nullptr;
+  QToolButton* sbProMusic = nullptr;
+  QToolButton* sbProShopCart = nullptr;
+
+  QSplitter* dfsSplitter1 = nullptr;  // upper area above the bottom panel
+  QSplitter* dfsSplitter2 = nullptr;  // left page control beside the preview
+  QTabWidget* pagecontrolTop = nullptr;
+  QWidget* pageEdit = nullptr;
+  QWidget* pageDesign = nullptr;
+  QWidget* tabHTMLMeta = nullptr;
+  QTreeWidget* treeMenu = nullptr;
+  QGroupBox* groupEditItem = nullptr;
+  QLineEdit* editMenuItemName = nullptr;
+  QRadioButton* radioItemTypeText = nullptr;
+  QRadioButton* radioItemTypeExternalLink = nullptr;
+  QRadioButton* radioItemTypeExternalFile = nullptr;
+  QRadioButton* radioItemTypeMenuHeader = nullptr;
+  QRadioButton* radioItemTypeNotUsed = nullptr;
+  QWidget* panelWB = nullptr;
+  QWebEngineView* WB = nullptr;
+
+  QWidget* panelBottom = nullptr;
+  QTabWidget* pagecontrolBottom = nullptr;
+  QWidget* pageMainInfo = nullptr;
+  QWidget* pageText = nullptr;
+  QWidget* pageLink = nullptr;
+  QWidget* pageFile = nullptr;
+  QWidget* pageMenuHeader = nullptr;
+  QLabel* lblMenuHeaderNoContent = nullptr;
+  QWidget* panelBottomParent = nullptr;
+  QToolBar* tbTagButtons = nullptr;
+  QPushButton* butRefresh = nullptr;
+  QPushButton* butBrowse = nullptr;
+  QPushButton* butPublish = nullptr;
+  QPushButton* butFtp = nullptr;
+
+ public slots:
+  // ---- File ----
+  void menuMain_File_NewClick();
+  void menuMain_File_OpenClick();
+  void menuMain_File_SaveClick();
+  void menuMain_File_SaveAsClick();
+  void spbtnClosePrjClick();
+  void menuMain_File_InstallTemplateClick();
+  void menuMain_File_UpdateTemplateInProjectClick();
+  void menuMain_File_PublishClick();
+  void menuMain_File_PublishFTPClick();
+  void menuMain_File_ExitClick();
+  void RecentProjectClick(const QString& projectFile);
+  // ---- View ----
+  void checkboxHintClick();
+  void menuMain_View_AutoRefreshClick();
+  void spbtnDsblAutoRefrClick();
+  void butRefreshClick();
+  void butBrowseClick();
+  // ---- Edit ----
+  void menuMain_Edit_SiteTitleClick();
+  void menuMain_Edit_Description1Click();
+  void menuMain_Edit_Description2Click();
+  void menuMain_Edit_FooterClick();
+  void sbtnFontStyleClick();
+  void spbtnImageManagerClick();
+  void menuMain_Edit_ImageManagerClick();
+  void spbtnContactFormClick();
+  void menuMain_Edit_ContactFormClick();
+  void sbProGalleryClick();
+  void sbProVideoClick();
+  void sbProMusicClick();
+  void sbProShopCartClick();
+  void menuMain_Edit_ProGalleryClick();
+  void menuMain_Edit_ProVideoClick();
+  void menuMain_Edit_ProMusicClick();
+  void menuMain_Edit_ProShopCartClick();
+  // ---- Options and Help ----
+  void menuMain_Edit_FTPSettingsClick();
+  void menuMain_Help_UserGuideClick();
+  void menuMain_Help_ContactSupportClick();
+  void menuMain_Help_AboutClick();
+  // ---- tool bar and bottom buttons ----
+  void butWizardClick();
+  void butOpenClick();
+  void butSaveClick();
+  void butPublishClick();
+  void spbtnFtpClick();
+  // ---- left page control ----
+  void pageEditShow();
+  void pageDesignShow();
+  void tabHTMLMetaShow();
+
+  // Runs after the window has appeared for the first time: the start-up
+  // wizard.
+  void ShowStartupWizard();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateMenus();
+  void CreateToolBars();
+  void CreateLeftPages();
+  void CreateBottomPanel();
+  void FormCreate();
+  // First showing: language menu, texts, then the deferred start-up wizard.
+  void TntFormShow();
+  // Close query: false keeps the window open.
+  bool FormCloseQuery();
+  // Close sequence: working folder, caption, settings file.
+  void FormClose();
+  void pagecontrolTopChange(int index);
+  void SetTopPageWidth(int width);
+  void WriteSettingsReported();
+
+  bool shownOnce_ = false;
+};
