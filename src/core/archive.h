@@ -1,0 +1,50 @@
+// Project archives (".zqp"): zip archives of the whole working folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace trelvo {
+
+namespace fs = std::filesystem;
+
+// Progress of a pack or unpack: bytes of file data done so far and in all
+// (the sum of the file sizes). Called from the thread doing the work, at least
+// once at the start and once at the end.
+using ArchiveProgress = std::function<void(std::uint64_t bytesDone, std::uint64_t bytesTotal)>;
+
+// The percentage a progress bar shows: bytesDone * 100 / bytesTotal, 0 while
+// either is 0.
+int ProgressPercent(std::uint64_t bytesDone, std::uint64_t bytesTotal);
+
+// Packs every file and sub-folder of folder into a zip archive at archive:
+// paths relative to folder with "/", a separate entry for every folder
+// ("dir/"), file data deflated at level 3. The archive is written to a
+// temporary file beside archive and renamed onto it only when complete, so a
+// failed pack leaves whatever was at archive untouched. Anything that is
+// neither a regular file nor a folder (sockets, pipes, links to folders) is
+// left out. False when anything could not be read or written; error, when
+// given, receives a short reason.
+bool PackFolder(const fs::path& folder, const fs::path& archive, const ArchiveProgress& progress = {},
+                std::string* error = nullptr);
+
+enum class UnpackResult {
+  Ok,
+  // The file is not a zip archive, or an entry could not be read or written.
+  Unreadable,
+  // An entry would reach outside the folder (an absolute name, a ".."
+  // component or a symbolic link); nothing was written.
+  UnsafeEntry,
+};
+
+// Extracts every entry of archive into folder (created when missing), with
+// its folder names, overwriting files of the same name. "\" counts as a
+// folder separator, as in archives made on Windows; names that are not UTF-8
+// are decoded the way libzip guesses (CP437). All entries are checked before
+// anything is written.
+UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, const ArchiveProgress& progress = {},
+                           std::string* error = nullptr);
+
+}  // namespace trelvo
