@@ -10,6 +10,7 @@ APT_PACKAGES=(
   libpugixml-dev libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libgif-dev
   libsecret-1-dev gnome-keyring dbus-x11
   libgtest-dev xvfb xauth zip unzip
+  haxe chromium
 )
 
 SUDO=()
