@@ -23,4 +23,8 @@ inline constexpr std::string_view kProductHome = "https://www.trelvo.com/";
 inline constexpr std::string_view kTemplateSamplePage = "https://www.trelvo.com/templates/show.php?id=";
 inline constexpr std::string_view kTemplateSampleSeed = "&seed=";
 
+// PayPal's web-payment address; the payment links of the link dialog and the
+// shopping cart add their query to it.
+inline constexpr std::string_view kPayPalWebPayment = "https://www.paypal.com/cgi-bin/webscr";
+
 }  // namespace trelvo::web
