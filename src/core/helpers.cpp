@@ -143,7 +143,8 @@ int StrToIntDefText(std::string_view text, std::string_view defaultText) {
 
 bool IsUrl(std::string_view text) {
   const std::string lower = LowerAscii(text);
-  for (const char* scheme : {"http://", "ftp://", "file:///", "mailto:", "about:"}) {
+  // "https://" counts too: most addresses typed today are secure ones.
+  for (const char* scheme : {"http://", "https://", "ftp://", "file:///", "mailto:", "about:"}) {
     if (lower.find(scheme) != std::string::npos) return true;
   }
   return false;

@@ -25,7 +25,7 @@ std::string OnOff(bool on);
 // when defaultText is not an integer either.
 int StrToIntDefText(std::string_view text, std::string_view defaultText);
 
-// True when the lower-cased text contains "http://", "ftp://", "file:///",
+// True when the lower-cased text contains "http://", "https://", "ftp://", "file:///",
 // "mailto:" or "about:" anywhere.
 bool IsUrl(std::string_view text);
 

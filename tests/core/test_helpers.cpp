@@ -53,7 +53,7 @@ TEST(HelpersText, IsUrl) {
       {"file://home", false},
       {"mailto:me@example.com", true},
       {"about:blank", true},
-      {"https://example.com", false},
+      {"go to https://example.com", true},
       {"www.example.com", false},
       {"images/photo.jpg", false},
       {"", false},
