@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,10 +29,14 @@
 #include <QWebEngineView>
 
 #include "app/application.h"
+#include "app/filedialogs.h"
+#include "app/frmprogressbar.h"
 #include "app/icons.h"
 #include "app/messagebox.h"
 #include "app/qtstrings.h"
+#include "core/archive.h"
 #include "core/helpers.h"
+#include "core/project_files.h"
 
 using trelvo::TProject;
 
@@ -70,6 +75,32 @@ QWidget* NewPanel(QWidget* parent, const char* name) {
   panel->setObjectName(QString::fromLatin1(name));
   return panel;
 }
+
+// Messages of the archive operations.
+constexpr const char* kCannotSaveProject = "Cannot save project!";
+constexpr const char* kWrongFileProject = "Wrong file project!";
+
+TfrmMain::WizardHook& WizardHookSlot() {
+  static TfrmMain::WizardHook hook;
+  return hook;
+}
+
+// Disables a window for the lifetime of the guard; enables and focuses it
+// again at the end, also when an error ends the work.
+class DisabledWindow {
+ public:
+  explicit DisabledWindow(QWidget* window) : window_(window) { window_->setEnabled(false); }
+  ~DisabledWindow() {
+    window_->setEnabled(true);
+    window_->activateWindow();
+    window_->setFocus();
+  }
+  DisabledWindow(const DisabledWindow&) = delete;
+  DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+ private:
+  QWidget* window_;
+};
 
 }  // namespace
 
@@ -120,6 +151,7 @@ void TfrmMain::CreateControls() {
   WB = new QWebEngineView(panelWB);
   WB->setObjectName(QStringLiteral("WB"));
   wbLayout->addWidget(WB);
+  Preview = std::make_unique<TPreview>(WB, Folders, Settings, Texts, this);
   dfsSplitter2->addWidget(panelWB);
   dfsSplitter2->setStretchFactor(0, 0);
   dfsSplitter2->setStretchFactor(1, 1);
@@ -196,7 +228,7 @@ void TfrmMain::CreateMenus() {
   connect(menuMain_View_AutoRefresh, &QAction::triggered, this, &TfrmMain::menuMain_View_AutoRefreshClick);
   menuMain_View_Refresh = NewAction(this, "menuMain_View_Refresh", tr("&Refresh Preview"));
   menuMain_View_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
-  connect(menuMain_View_Refresh, &QAction::triggered, this, &TfrmMain::butRefreshClick);
+  connect(menuMain_View_Refresh, &QAction::triggered, this, &TfrmMain::menuMain_View_RefreshClick);
   menuMain_View_Preview = NewAction(this, "menuMain_View_Preview", tr("&Preview in Browser..."));
   menuMain_View_Preview->setShortcut(QKeySequence(Qt::Key_F11));
   connect(menuMain_View_Preview, &QAction::triggered, this, &TfrmMain::butBrowseClick);
@@ -472,7 +504,7 @@ void TfrmMain::FormCreate() {
   // 7. The settings.
   ReadSettings();
   // 8. The (empty) site document object.
-  Project = CreateProjectObject();
+  ResetProject();
   // 9. Only "Main Information" below until an item is selected.
   for (int page : {kPageText, kPageFile, kPageLink, kPageMenuHeader}) pagecontrolBottom->setTabVisible(page, false);
   pagecontrolBottom->setCurrentIndex(kPageMainInfo);
@@ -495,7 +527,33 @@ void TfrmMain::TntFormShow() {
   QTimer::singleShot(0, this, &TfrmMain::ShowStartupWizard);
 }
 
-void TfrmMain::ShowStartupWizard() {}
+void TfrmMain::ShowStartupWizard() {
+  // The window has been painted; let what is still pending run first.
+  QCoreApplication::processEvents();
+  // The wizard opens on its start page with "Create New Flash Website"
+  // chosen. It is modal to this window and goes when it closes; nothing here
+  // waits for it.
+  auto* wizard = new TfrmWizard(*this);
+  wizard->setAttribute(Qt::WA_DeleteOnClose);
+  if (WizardHookSlot()) {
+    WizardHookSlot()(*wizard, std::nullopt);
+    delete wizard;
+    return;
+  }
+  wizard->open();
+}
+
+void TfrmMain::RunWizard(std::optional<TfrmWizard::StartOption> option) {
+  TfrmWizard wizard(*this);
+  if (option) wizard.SelectStartOption(*option);
+  if (WizardHookSlot()) {
+    WizardHookSlot()(wizard, option);
+    return;
+  }
+  wizard.exec();
+}
+
+TfrmMain::WizardHook TfrmMain::SetWizardHook(WizardHook hook) { return std::exchange(WizardHookSlot(), std::move(hook)); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   // Stays ignored when the query says no or an error ends the close.
@@ -509,7 +567,8 @@ bool TfrmMain::FormCloseQuery() {
   if (!Project || !Project->Loaded || !Project->Modified) return true;
   switch (ShowMessage(Texts.Message(trelvo::msg::kSaveChanges), MsgType::Confirmation, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes:
-      return SaveProject();
+      menuMain_File_SaveClick();
+      return Project->IsSaved();
     case MsgResult::No:
       return true;
     default:
@@ -585,31 +644,286 @@ void TfrmMain::ClearWorkingFolder() {
   SetProductCaption();
 }
 
-bool TfrmMain::OpenSiteFromWorkingFolder(const std::string& projectFile) {
-  EditedNode = nullptr;
+void TfrmMain::ResetProject() {
   Project = CreateProjectObject();
+  Preview->AttachProject(Project.get());
+}
+
+bool TfrmMain::OpenSiteFromWorkingFolder(const std::filesystem::path& folder) {
+  // 1. The HTML page settings start from their defaults; the template's own
+  //    "htmldata" replaces them while the document loads.
+  Preview->HtmlPage.ResetToDefaults();
+  // 2.
+  EditedNode = nullptr;
+  // 3. A fresh project object. The template folder was given to the one the
+  //    wizard prepared; it belongs to this site as well.
+  const std::string templatePath = Project ? Project->TemplatePath : std::string();
+  ResetProject();
+  Project->TemplatePath = templatePath;
+  // 4. The document; a template without a readable one still opens, empty.
+  Project->DocPath = folder / "index.xml";
+  if (!Project->Load()) {
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+  } else if (!Project->LoadTemplateOriginal()) {
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+  }
+  // 5. and 6.
+  LoadProjectFonts();
+  LoadSiteObjectsAndDesignLists();
+  // 7.
+  BuildMenuTree();
+  // 8. A new site counts as unsaved.
+  Project->MarkModified();
+  // 9. "Main Info".
+  if (treeMenu->topLevelItemCount() > 0) treeMenu->setCurrentItem(treeMenu->topLevelItem(0));
+  // 10. to 12.
+  FillSiteTextFields();
+  ShowSiteDesign();
+  UpdateIntroBoxes();
+  return Project->Loaded;
+}
+
+bool TfrmMain::OpenProject() {
+  // 1. to 3.
+  EditedNode = nullptr;
+  Preview->ShowBlank();
+  {
+    DisabledWindow disabled(this);
+    UnpackArchive(trelvo::fs::u8path(Project->ProjectFile), Folders.workDir);
+  }
+  // 4.
   Project->DocPath = Folders.workDir / "index.xml";
   if (!Project->Load()) {
     ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
-    Project = CreateProjectObject();
-    SetProjectControlsEnabled(false);
-    SetProductCaption();
+    // 5. Nothing to show: back to no project.
+    CloseProject();
     return false;
   }
   if (!Project->LoadTemplateOriginal())
     ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
-  Project->ProjectFile = projectFile;
-  SetProjectControlsEnabled(true);
+  // 6. Templates made before the root carried a version are legacy ones.
+  Project->LegacyTemplate = !Project->Doc.document_element().attribute("version");
+  // 7.
+  LoadProjectFonts();
+  LoadSiteObjectsAndDesignLists();
+  // 8.
+  BuildMenuTree();
+  if (treeMenu->topLevelItemCount() > 0) treeMenu->setCurrentItem(treeMenu->topLevelItem(0));
+  // 9.
+  FillSiteTextFields();
+  ShowSiteDesign();
+  // 10.
+  Preview->ShowPage(Folders.workDir / "index.html");
+  // 11.
+  UpgradeSiteObjects();
+  // 12. to 15.
+  Project->ClearModified();
+  AddRecentProject(Project->ProjectFile);
   SetProjectCaption();
+  SetProjectControlsEnabled(true);
+  UpdateIntroBoxes();
   return true;
 }
 
-bool TfrmMain::SaveProject() {
-  if (Project->ProjectFile.empty()) return false;
-  Project->Save(false);
-  Project->ClearModified();
-  return true;
+void TfrmMain::BuildMenuTree() {
+  BuildingTree = true;
+  {
+    const QSignalBlocker blocker(treeMenu);
+    treeMenu->clear();
+    const trelvo::MenuTree tree = Project->BuildMenuTree(Texts.Caption(trelvo::cap::kMainInfo));
+    MainItemCount = tree.MainItemCount;
+    for (const trelvo::MenuNode& node : tree.Nodes) {
+      auto* item = new QTreeWidgetItem(treeMenu, QStringList{QStr(node.Caption)});
+      item->setData(0, kNodeDataRole, node.Data);
+      for (const trelvo::MenuNode& child : node.Children) {
+        auto* sub = new QTreeWidgetItem(item, QStringList{QStr(child.Caption)});
+        sub->setData(0, kNodeDataRole, child.Data);
+      }
+    }
+  }
+  BuildingTree = false;
 }
+
+bool TfrmMain::ConfirmDiscardChanges(int messageId) {
+  if (!Project->Modified) return true;
+  return ShowMessage(Texts.Message(messageId), MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+void TfrmMain::CleanUnusedFiles() {
+  if (!Project->Loaded) return;
+  trelvo::CleanUnusedFiles(Folders.workDir,
+                           trelvo::CollectReferencedPaths(Project->Doc, Preview->HtmlPage.BGImage));
+}
+
+void TfrmMain::RunWithProgressWindow(
+    const std::function<void(const std::function<void(std::uint64_t, std::uint64_t)>&)>& work) {
+  TfrmProgressBar progress(this);
+  progress.ShowWorking();
+  emit ProgressWindowShown(&progress);
+  work([&progress](std::uint64_t done, std::uint64_t total) { progress.SetProgress(done, total); });
+}
+
+bool TfrmMain::PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive) {
+  bool packed = false;
+  RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
+    packed = trelvo::PackFolder(folder, archive, progress);
+  });
+  if (!packed) ShowMessage(kCannotSaveProject, MsgType::Information, MsgButtons::Ok);
+  return packed;
+}
+
+bool TfrmMain::UnpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder) {
+  trelvo::UnpackResult result = trelvo::UnpackResult::Unreadable;
+  RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
+    result = trelvo::UnpackArchive(archive, folder, progress);
+  });
+  // An archive with entries that would leave the folder is as wrong as an
+  // unreadable one; nothing of it was written.
+  if (result != trelvo::UnpackResult::Ok) ShowMessage(kWrongFileProject, MsgType::Information, MsgButtons::Ok);
+  return result == trelvo::UnpackResult::Ok;
+}
+
+bool TfrmMain::WriteProjectArchive(const std::string& file) {
+  trelvo::SaveArchiveResult result = trelvo::SaveArchiveResult::Failed;
+  {
+    DisabledWindow disabled(this);
+    RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
+      // The previous archive waits as the ".pro" backup until the new one is
+      // complete, and comes back when packing fails.
+      result = trelvo::SaveProjectArchive(Folders.workDir, trelvo::fs::u8path(file), progress);
+    });
+  }
+  if (result == trelvo::SaveArchiveResult::Saved) return true;
+  ShowMessage(kCannotSaveProject, MsgType::Information, MsgButtons::Ok);
+  return false;
+}
+
+bool TfrmMain::SaveProject() {
+  CleanUnusedFiles();
+  if (Project->DocPath.empty()) return false;
+  if (trelvo::SaveNeedsNewName(Project->ProjectFile, Folders.sampleProjectDir)) return SaveProjectAs();
+  Project->Save(false);
+  const bool saved = WriteProjectArchive(Project->ProjectFile);
+  if (saved) Project->ClearModified();
+  SetProjectCaption();
+  return saved;
+}
+
+bool TfrmMain::SaveProjectAs() {
+  QFileDialog sdPrjFile(this);
+  sdPrjFile.setObjectName(QStringLiteral("sdPrjFile"));
+  sdPrjFile.setAcceptMode(QFileDialog::AcceptSave);
+  sdPrjFile.setFileMode(QFileDialog::AnyFile);
+  // The overwrite question comes after the extension has been added.
+  sdPrjFile.setOption(QFileDialog::DontConfirmOverwrite);
+  sdPrjFile.setNameFilter(QtFileFilter(Texts.Filter(trelvo::filt::kProjects)));
+  sdPrjFile.setDirectory(QStr(Settings.LastOpenFolder));
+  const QString chosen = ExecFileDialog(sdPrjFile);
+  if (chosen.isEmpty()) return false;
+
+  const std::string file = trelvo::ProjectFileNameFor(StdStr(chosen));
+  std::error_code error;
+  if (std::filesystem::exists(trelvo::fs::u8path(file), error) &&
+      ShowMessage(Texts.Message(trelvo::msg::kOverwriteProject), MsgType::Confirmation, MsgButtons::YesNo) !=
+          MsgResult::Yes)
+    return false;
+
+  Settings.LastOpenFolder = trelvo::fs::u8path(file).parent_path().string();
+  Project->ProjectFile = file;
+  Project->Save(false);
+  const bool saved = WriteProjectArchive(file);
+  AddRecentProject(file);
+  SetProjectCaption();
+  if (saved) Project->ClearModified();
+  return saved;
+}
+
+void TfrmMain::AddRecentProject(const std::string& path) {
+  // Sample projects are never offered again as the user's own.
+  if (path.empty() || trelvo::IsInSampleFolder(trelvo::fs::u8path(path), Folders.sampleProjectDir)) return;
+  Settings.AddRecent(path);
+  BuildRecentProjectsMenu();
+}
+
+void TfrmMain::CloseProject() {
+  // 1.
+  Preview->ShowBlank();
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+  pagecontrolBottom->setCurrentIndex(kPageMainInfo);
+  // 2.
+  BuildingTree = true;
+  {
+    const QSignalBlocker blocker(treeMenu);
+    treeMenu->clear();
+  }
+  BuildingTree = false;
+  EditedNode = nullptr;
+  MainItemCount = 0;
+  // 3.
+  ResetMainInfoFields();
+  // 4. (SetProjectControlsEnabled empties the item name quietly.)
+  ResetProject();
+  SetProjectControlsEnabled(false);
+  for (int page : {kPageText, kPageLink, kPageFile, kPageMenuHeader}) pagecontrolBottom->setTabVisible(page, false);
+  // 5.
+  SetProductCaption();
+  ClearWorkingFolder();
+}
+
+// Steps owned by the site design features; nothing to do until they exist.
+void TfrmMain::LoadProjectFonts() {}
+void TfrmMain::LoadSiteObjectsAndDesignLists() {}
+void TfrmMain::FillSiteTextFields() {}
+void TfrmMain::ShowSiteDesign() {}
+void TfrmMain::UpdateIntroBoxes() {}
+void TfrmMain::UpgradeSiteObjects() {}
+void TfrmMain::ResetMainInfoFields() {}
+
+// ---------------------------------------------------------------------------
+// Project commands
+
+void TfrmMain::menuMain_File_NewClick() {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedCreateNew)) return;
+  RunWizard(TfrmWizard::StartOption::NewSite);
+}
+
+void TfrmMain::menuMain_File_OpenClick() {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedOpenNew)) return;
+  RunWizard(TfrmWizard::StartOption::RecentProjects);
+}
+
+void TfrmMain::menuMain_File_SaveClick() {
+  const bool saved = SaveProject();
+  if (saved) {
+    AddRecentProject(Project->ProjectFile);
+    Project->ClearModified();
+  } else if (Project->ProjectFile.empty()) {
+    // The file dialog of a new site was cancelled.
+    Project->MarkModified();
+  }
+}
+
+void TfrmMain::menuMain_File_SaveAsClick() { SaveProjectAs(); }
+
+void TfrmMain::spbtnClosePrjClick() {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedClose)) return;
+  CloseProject();
+}
+
+void TfrmMain::RecentProjectClick(const QString& projectFile) {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedOpenNew)) return;
+  ClearWorkingFolder();
+  ResetProject();
+  Project->ProjectFile = StdStr(projectFile);
+  SetProjectCaption();
+  OpenProject();
+}
+
+void TfrmMain::butRefreshClick() { Preview->RefreshPreview(true); }
+
+void TfrmMain::menuMain_View_RefreshClick() { Preview->RefreshPreview(false); }
+
+void TfrmMain::butBrowseClick() { Preview->PreviewInBrowser(); }
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -717,17 +1031,9 @@ void TfrmMain::menuMain_Edit_ProMusicClick() { sbProMusicClick(); }
 void TfrmMain::menuMain_Edit_ProShopCartClick() { sbProShopCartClick(); }
 
 // Commands whose features are added by the other parts of the window.
-void TfrmMain::menuMain_File_NewClick() {}
-void TfrmMain::menuMain_File_OpenClick() {}
-void TfrmMain::menuMain_File_SaveClick() {}
-void TfrmMain::menuMain_File_SaveAsClick() {}
-void TfrmMain::spbtnClosePrjClick() {}
 void TfrmMain::menuMain_File_InstallTemplateClick() {}
 void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
-void TfrmMain::RecentProjectClick(const QString&) {}
 void TfrmMain::checkboxHintClick() {}
-void TfrmMain::butRefreshClick() {}
-void TfrmMain::butBrowseClick() {}
 void TfrmMain::menuMain_Edit_SiteTitleClick() {}
 void TfrmMain::menuMain_Edit_Description1Click() {}
 void TfrmMain::menuMain_Edit_Description2Click() {}

@@ -3,11 +3,17 @@
 // text tables for the whole run.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMainWindow>
 
+#include "app/frmwizard.h"
+#include "app/preview.h"
 #include "core/app_settings.h"
 #include "core/folders.h"
 #include "core/project.h"
@@ -29,6 +35,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWebEngineView;
+class TfrmProgressBar;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -54,6 +61,7 @@ class TfrmMain : public QMainWindow {
   trelvo::TextTables Texts;                   // messages, captions and filters
   const trelvo::AppFolders Folders;
   std::unique_ptr<trelvo::SecretStore> Secrets;
+  std::unique_ptr<TPreview> Preview;          // the preview in WB
 
   // ---- project state ----
   // Switches every control that needs an open project on or off.
@@ -65,13 +73,47 @@ class TfrmMain : public QMainWindow {
   void SetProductCaption();
   // A fresh site document object set up from the settings.
   std::unique_ptr<trelvo::TProject> CreateProjectObject() const;
-  // Empties the working folder (keeping it) and resets the caption.
+
+  // ---- project files ----
+  // Empties the working folder (keeping it, creating it when missing) and
+  // resets the caption.
   void ClearWorkingFolder();
-  // Loads the site in the working folder as the open project belonging to
-  // projectFile. False when its document could not be read (no project then).
-  bool OpenSiteFromWorkingFolder(const std::string& projectFile);
-  // Saves the open project; true when it was saved.
+  // Replaces Project by a fresh one and hands it to the preview.
+  void ResetProject();
+  // Loads the site just copied from a template into folder as a new, unsaved
+  // project without a project file. An unreadable document is reported and
+  // leaves the site open with an empty tree. True when the document loaded.
+  bool OpenSiteFromWorkingFolder(const std::filesystem::path& folder);
+  // Opens the archive named by Project->ProjectFile into the working folder.
+  // When its document cannot be loaded the project is closed again; false then.
+  bool OpenProject();
+  // Save without the command's bookkeeping: clean-up, document, archive (Save
+  // As for a site without a file or a sample project). True when the archive
+  // was written.
   bool SaveProject();
+  // Asks for a file name and saves there; false when cancelled or failed.
+  bool SaveProjectAs();
+  // Puts path at the top of the recent projects (never a sample project).
+  void AddRecentProject(const std::string& path);
+  // Deletes the content files the site no longer refers to.
+  void CleanUnusedFiles();
+  // The archive operations with the progress window; a failure is reported
+  // ("Cannot save project!" / "Wrong file project!") and gives false.
+  bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive);
+  bool UnpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder);
+  // Fills treeMenu from the document; each node keeps its item id in
+  // kNodeDataRole ("Main Info" -1).
+  void BuildMenuTree();
+  static constexpr int kNodeDataRole = Qt::UserRole;
+
+  // Creates a wizard, pre-selects option (if any), shows it modally and
+  // destroys it when it closes.
+  void RunWizard(std::optional<TfrmWizard::StartOption> option);
+  // A replacement for showing the wizard, used by automated tests: while set,
+  // RunWizard and the start-up wizard hand the prepared wizard to the hook
+  // instead of showing it. Returns the previous hook.
+  using WizardHook = std::function<void(TfrmWizard& wizard, std::optional<TfrmWizard::StartOption> option)>;
+  static WizardHook SetWizardHook(WizardHook hook);
 
   // ---- settings ----
   // Reads the settings file; a missing or unreadable one makes the working
@@ -234,6 +276,13 @@ class TfrmMain : public QMainWindow {
   // Runs after the window has appeared for the first time: the start-up
   // wizard.
   void ShowStartupWizard();
+  // "&Refresh Preview" of the View menu: a refresh as any programmatic caller.
+  void menuMain_View_RefreshClick();
+
+ signals:
+  // A progress window has been shown for an archive operation; it lives until
+  // the operation ends.
+  void ProgressWindowShown(TfrmProgressBar* window);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -255,6 +304,25 @@ class TfrmMain : public QMainWindow {
   void pagecontrolTopChange(int index);
   void SetTopPageWidth(int width);
   void WriteSettingsReported();
+  // Close without the question: empty tree, fields, project, working folder.
+  void CloseProject();
+  // The question of New, Open, Close and the recent projects; true to go on.
+  bool ConfirmDiscardChanges(int messageId);
+  // Packs the working folder into file through its ".pro" backup, with the
+  // main window disabled; reports a failure.
+  bool WriteProjectArchive(const std::string& file);
+  // Runs work with a progress window that its progress callback feeds.
+  void RunWithProgressWindow(const std::function<void(const std::function<void(std::uint64_t, std::uint64_t)>&)>& work);
+  // Steps of opening a site that belong to the site design features (fonts,
+  // site images, colours, music, site texts). They do nothing until those
+  // features fill them.
+  void LoadProjectFonts();
+  void LoadSiteObjectsAndDesignLists();
+  void FillSiteTextFields();
+  void ShowSiteDesign();
+  void UpdateIntroBoxes();
+  void UpgradeSiteObjects();
+  void ResetMainInfoFields();
 
   bool shownOnce_ = false;
 };
