@@ -1,0 +1,5 @@
+; Settings read by the movie of template 1001.
+[movie]
+width=900
+height=600
+fps=30
