@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/host_page.h"
+#include "core/project_files.h"  // kContentFolder
 
 namespace trelvo {
 
@@ -38,8 +39,6 @@ struct TProThemeSetting {
   bool ThemeHolds(std::size_t index, const std::string& templateId) const;
 };
 
-// The name of the content folder, which is never a template or a variant.
-inline constexpr const char* kContentFolder = "zqcontent";
 // The thumbnail of a variant, and the fallback of the application folder.
 inline constexpr const char* kThumbnailName = "thumb.jpg";
 // Entries shown on one page of the wizard's list.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 
 #include "app/application.h"
 #include "app/frmmain.h"
+#include "app/filedialogs.h"
 #include "app/messagebox.h"
 #include "core/app_settings.h"
 #include "core/folders.h"
@@ -126,7 +128,6 @@ class TestMainWindow : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> root_;
   trelvo::AppFolders folders_;
-  bool savedDocumentSeen_ = false;
 
   std::unique_ptr<TfrmMain> NewWindow() {
     return std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
@@ -177,7 +178,10 @@ class TestMainWindow : public QObject {
   void OpenSite(TfrmMain& w, const std::string& projectFile) {
     WriteText(folders_.workDir / "index.xml", kSiteDocument);
     WriteText(folders_.templatesDir / "sample1" / "original" / "index.xml", kSiteDocument);
-    QVERIFY(w.OpenSiteFromWorkingFolder(projectFile));
+    QVERIFY(w.OpenSiteFromWorkingFolder(folders_.workDir));
+    w.SetProjectControlsEnabled(true);
+    w.Project->ProjectFile = projectFile;
+    w.SetProjectCaption();
   }
 
  private slots:
@@ -271,11 +275,11 @@ class TestMainWindow : public QObject {
     VerifyProjectControls(*w, false);
   }
 
-  void malformedDocumentLeavesNoProject() {
+  void malformedDocumentIsReported() {
     MessageRecorder recorder;
     auto w = NewWindow();
     WriteText(folders_.workDir / "index.xml", "<template id=\"x\"><main>");
-    QVERIFY(!w->OpenSiteFromWorkingFolder("/projects/broken.zqp"));
+    QVERIFY(!w->OpenSiteFromWorkingFolder(folders_.workDir));
     QCOMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].text, QStringLiteral("Error in opening XML file"));
     QCOMPARE(recorder.messages[0].type, MsgType::Information);
@@ -283,18 +287,16 @@ class TestMainWindow : public QObject {
     QVERIFY(!w->Project->Loaded);
     QVERIFY(w->Project->ProjectFile.empty());
     QCOMPARE(w->windowTitle(), QStringLiteral("Trelvo Flash Website Builder"));
-    VerifyProjectControls(*w, false);
   }
 
   void missingTemplateKeepsProjectOpen() {
     MessageRecorder recorder;
     auto w = NewWindow();
     WriteText(folders_.workDir / "index.xml", kSiteDocument);
-    QVERIFY(w->OpenSiteFromWorkingFolder("/projects/site.zqp"));
+    QVERIFY(w->OpenSiteFromWorkingFolder(folders_.workDir));
     QCOMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].text, QStringLiteral("Error in opening XML file"));
     QVERIFY(w->Project->Loaded);
-    VerifyProjectControls(*w, true);
   }
 
   void closeWithCancelKeepsProject() {
@@ -352,23 +354,25 @@ class TestMainWindow : public QObject {
     auto w = NewWindow();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    OpenSite(*w, "/projects/site.zqp");
-    w->Project->MarkModified();
+    OpenSite(*w, "");
     MessageRecorder recorder(MsgResult::Yes);
 
-    // Not saved (no project file yet): the window stays.
-    w->Project->ProjectFile.clear();
+    // A new site asks for a file name; cancelling it keeps the window open.
+    const fs::path archive = fs::path(root_->path().toStdString()) / "projects" / "site.zqp";
+    fs::create_directories(archive.parent_path());
+    QString answer;
+    const auto previousHook = SetFileDialogHook([&answer](QFileDialog&) { return answer; });
     QVERIFY(!w->close());
     QCOMPARE(recorder.messages.size(), 1);
     QVERIFY(w->isVisible());
     QVERIFY(w->Project->Modified);
 
-    // Saved: the document is written and the window closes.
-    w->Project->ProjectFile = "/projects/site.zqp";
-    w->Project->Hooks.WriteFonts = [this] { savedDocumentSeen_ = true; };
+    // Saved under a name: the archive is written and the window closes.
+    answer = QString::fromStdString(archive.string());
     QVERIFY(w->close());
+    SetFileDialogHook(previousHook);
     QCOMPARE(recorder.messages.size(), 2);
-    QVERIFY(savedDocumentSeen_);
+    QVERIFY(fs::is_regular_file(archive));
     QVERIFY(!w->Project->Modified);
     QVERIFY(IsEmptyFolder(folders_.workDir));
   }
