@@ -93,8 +93,11 @@ fs::path TPreview::PlayerDir() const { return folders_.appDir / trelvo::kWebPlay
 void TPreview::AttachProject(trelvo::TProject* project) {
   project_ = project;
   if (!project_) return;
+  // The setting is read at every write, so that a change applies to the next
+  // publication.
   project_->Hooks.WriteHostPage = [this, project](const fs::path& folder, bool publish) {
-    trelvo::WriteHostPage(folder, HtmlPage.ToHostPageInput(*project, publish), folders_.workDir);
+    trelvo::WriteHostPage(folder, HtmlPage.ToHostPageInput(*project, publish, settings_.PlayWithWebPlayer),
+                          folders_.workDir);
   };
 }
 

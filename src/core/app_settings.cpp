@@ -157,6 +157,7 @@ std::string TAppSettings::ToXml() const {
       .Attr("port", FtpPort);
   Line(out, 1, "ftp_option").Attr("ftype", FtpOption);
   Line(out, 1, "showsecurereminder").Attr("value", OnOff(ShowSecureReminder));
+  Line(out, 1, "webplayer").Attr("value", OnOff(PlayWithWebPlayer));
   out += "</settings>";
   out += kEol;
   return out;
@@ -232,6 +233,13 @@ bool TAppSettings::Read(const std::filesystem::path& file, SecretStore& secrets)
   ShowSecureReminder = true;
   if (const pugi::xml_node reminder = root.child("showsecurereminder")) {
     ShowSecureReminder = IsOn(TextAttr(reminder, "value"));
+  }
+
+  // Files written before the setting existed play published sites with the
+  // web player as well.
+  PlayWithWebPlayer = true;
+  if (const pugi::xml_node player = root.child("webplayer")) {
+    PlayWithWebPlayer = IsOn(TextAttr(player, "value"));
   }
   return true;
 }

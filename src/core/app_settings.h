@@ -29,6 +29,9 @@ struct TAppSettings {
   std::string FtpPort;
   std::string FtpOption;
   bool ShowSecureReminder = true;
+  // Published pages load the bundled web player, so that the site plays in a
+  // browser without the Flash plug-in.
+  bool PlayWithWebPlayer = true;
 
   // Fills the record from the file. Returns false when the file is missing or
   // not well-formed; every setting then keeps its default. The password comes

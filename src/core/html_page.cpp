@@ -1,10 +1,11 @@
 #include "html_page.h"
 
 #include "project.h"
+#include "web_player.h"
 
 namespace trelvo {
 
-HostPageInput THtmlPageFields::ToHostPageInput(const TProject& project, bool publish) const {
+HostPageInput THtmlPageFields::ToHostPageInput(const TProject& project, bool publish, bool webPlayer) const {
   HostPageInput in;
   in.Description = Description;
   in.Keywords = Keywords;
@@ -16,6 +17,15 @@ HostPageInput THtmlPageFields::ToHostPageInput(const TProject& project, bool pub
   in.PageWidth = project.PageWidth;
   in.PageHeight = project.PageHeight;
   in.Publish = publish;
+  if (publish && webPlayer) in.AfterObject = PublishedWebPlayerLines();
+  return in;
+}
+
+DefaultPageInput PublishedDefaultPageInput(const TProject& project, bool webPlayer) {
+  DefaultPageInput in;
+  in.Variant = DefaultPageVariant::Publish;
+  in.LegacyTemplate = project.LegacyTemplate;
+  if (webPlayer) in.AfterObject = PublishedWebPlayerLines();
   return in;
 }
 

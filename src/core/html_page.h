@@ -27,8 +27,16 @@ struct THtmlPageFields {
   // The centring table is written when the box is enabled (only with "Fixed")
   // and checked.
   bool CenterTableOn() const { return Fixed && CenterVertically; }
-  // The inputs of the generated host page for this project.
-  HostPageInput ToHostPageInput(const TProject& project, bool publish) const;
+  // The inputs of the generated host page for this project. webPlayer is the
+  // application's "Play Flash with the built-in web player" setting: a page
+  // written for publishing then gets the player's lines after the movie.
+  // Pages of the working folder never get them (the preview adds the player
+  // itself).
+  HostPageInput ToHostPageInput(const TProject& project, bool publish, bool webPlayer) const;
 };
+
+// The inputs of the default page of a published site (the publish variant),
+// with the player's lines after the movie when webPlayer is set.
+DefaultPageInput PublishedDefaultPageInput(const TProject& project, bool webPlayer);
 
 }  // namespace trelvo

@@ -23,6 +23,17 @@ std::string HtmlAttribute(std::string_view text) {
   return out;
 }
 
+// The settings every page shares, without the braces.
+constexpr std::string_view kConfigFields =
+    "\"autoplay\":\"on\",\"unmuteOverlay\":\"hidden\",\"splashScreen\":false,\"deviceFontRenderer\":\"canvas\"";
+
+std::string ConfigScript(const std::string& configJson) {
+  return "<script>window.RufflePlayer = window.RufflePlayer || {}; window.RufflePlayer.config = " + configJson +
+         ";</script>";
+}
+
+std::string EntryScript(std::string_view src) { return "<script src=\"" + HtmlAttribute(src) + "\"></script>"; }
+
 bool IsTagNameEnd(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 }  // namespace
@@ -61,10 +72,10 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string WebPlayerConfigJson(std::string_view publicPath) {
-  return std::string("{\"autoplay\":\"on\",\"unmuteOverlay\":\"hidden\",\"splashScreen\":false,"
-                     "\"deviceFontRenderer\":\"canvas\",\"publicPath\":") +
-         JsonString(publicPath) + "}";
+  return "{" + std::string(kConfigFields) + ",\"publicPath\":" + JsonString(publicPath) + "}";
 }
+
+std::string WebPlayerConfigJson() { return "{" + std::string(kConfigFields) + "}"; }
 
 std::string WebPlayerInjectionScript(std::string_view playerUrl) {
   const std::string entry = std::string(playerUrl) + kWebPlayerEntry;
@@ -94,10 +105,13 @@ std::string WebPlayerInjectionScript(std::string_view playerUrl) {
 }
 
 std::string WebPlayerScriptTags(std::string_view playerUrl) {
-  const std::string entry = std::string(playerUrl) + kWebPlayerEntry;
-  return "<script>window.RufflePlayer = window.RufflePlayer || {}; window.RufflePlayer.config = " +
-         WebPlayerConfigJson(playerUrl) + ";</script>\r\n<script src=\"" + HtmlAttribute(entry) +
-         "\"></script>\r\n";
+  return ConfigScript(WebPlayerConfigJson(playerUrl)) + "\r\n" +
+         EntryScript(std::string(playerUrl) + kWebPlayerEntry) + "\r\n";
+}
+
+std::vector<std::string> PublishedWebPlayerLines() {
+  return {ConfigScript(WebPlayerConfigJson()),
+          EntryScript(std::string(kWebPlayerFolder) + "/" + kWebPlayerEntry)};
 }
 
 std::string InsertWebPlayerTags(std::string_view html, std::string_view tags) {

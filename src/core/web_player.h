@@ -6,12 +6,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelvo {
 
 // The player's entry script inside its folder.
 inline constexpr const char* kWebPlayerEntry = "ruffle.js";
-// The folder of the player next to the executable.
+// The folder of the player next to the executable, and beside the pages of a
+// published site.
 inline constexpr const char* kWebPlayerFolder = "ruffle";
 
 // The player's configuration object as JSON: starts the movie at once with
@@ -20,6 +22,9 @@ inline constexpr const char* kWebPlayerFolder = "ruffle";
 // the player's folder (publicPath, ending with "/"), from which it loads its
 // WebAssembly core.
 std::string WebPlayerConfigJson(std::string_view publicPath);
+// The same configuration without publicPath: the player then loads its core
+// from the folder its entry script came from.
+std::string WebPlayerConfigJson();
 
 // A script for a web view that plays the movies of the local pages it shows
 // without changing them: it runs at document creation in the page's own
@@ -32,6 +37,12 @@ std::string WebPlayerInjectionScript(std::string_view playerUrl);
 // The HTML that loads the player into a page: a <script> with the
 // configuration and a <script src> for the entry. playerUrl as above.
 std::string WebPlayerScriptTags(std::string_view playerUrl);
+
+// The lines that load the player into a page of a published site, placed
+// after the movie's object: the same <script> with the configuration (without
+// publicPath, so that nothing points at this computer) and a <script src> for
+// "ruffle/ruffle.js", relative to the page.
+std::vector<std::string> PublishedWebPlayerLines();
 
 // The page with tags placed right before its </head>; without a head right
 // after its <body> start tag; without either at its start.

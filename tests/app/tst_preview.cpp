@@ -31,6 +31,7 @@
 #include "core/project.h"
 #include "core/site_server.h"
 #include "core/text_tables.h"
+#include "core/web_player.h"
 
 namespace fs = std::filesystem;
 
@@ -178,9 +179,37 @@ class TestPreview : public QObject {
     WaitForPlayer(view_->page());
 
     // The page on disk is exactly the generated host page, without the player.
-    QCOMPARE(ReadText(Page()), trelvo::BuildHostPage(preview_->HtmlPage.ToHostPageInput(*project_, false)));
+    QVERIFY(settings_.PlayWithWebPlayer);
+    QCOMPARE(ReadText(Page()), trelvo::BuildHostPage(preview_->HtmlPage.ToHostPageInput(*project_, false, false)));
     QVERIFY(ReadText(Page()).find("<title>Harbour Lights</title>") != std::string::npos);
     QVERIFY(ReadText(Page()).find("ruffle") == std::string::npos);
+  }
+
+  // Pages written for publishing load the player from "ruffle/" beside them
+  // while "Play Flash with the built-in web player" is on, and are the plain
+  // host page while it is off.
+  void publishedPageFollowsTheWebPlayerSetting() {
+    QTemporaryDir site;
+    QVERIFY(site.isValid());
+    const fs::path folder(site.path().toStdString());
+    const std::string plain = trelvo::BuildHostPage(preview_->HtmlPage.ToHostPageInput(*project_, true, false));
+    QVERIFY(plain.find("ruffle") == std::string::npos);
+
+    QVERIFY(settings_.PlayWithWebPlayer);
+    project_->Hooks.WriteHostPage(folder, true);
+    const std::string played = ReadText(folder / trelvo::kHostPageName);
+    std::string expected = plain;
+    const std::string object = "</object>\r\n";
+    std::string lines;
+    for (const std::string& line : trelvo::PublishedWebPlayerLines()) lines += line + "\r\n";
+    expected.insert(expected.find(object) + object.size(), lines);
+    QCOMPARE(played, expected);
+    QVERIFY(played.find("<script src=\"ruffle/ruffle.js\"></script>") != std::string::npos);
+
+    settings_.PlayWithWebPlayer = false;
+    project_->Hooks.WriteHostPage(folder, true);
+    settings_.PlayWithWebPlayer = true;
+    QCOMPARE(ReadText(folder / trelvo::kHostPageName), plain);
   }
 
   void autoRefreshOffOnlyMarksModified() {

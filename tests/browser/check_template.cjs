@@ -121,7 +121,7 @@ function prepareSite(app, pageTool, root, name, change) {
       fs.writeFileSync(file, change(fs.readFileSync(file, "utf8")));
     }
     fs.symlinkSync(path.join(app, "ruffle"), path.join(site, "ruffle"), "dir");
-    childProcess.execFileSync(pageTool, [site, "ruffle/"], { stdio: "inherit" });
+    childProcess.execFileSync(pageTool, [site], { stdio: "inherit" });
   }
   return path.join(dir, "original");
 }
@@ -264,7 +264,10 @@ async function main() {
   );
   const page1Html = fs.readFileSync(path.join(site1, "index.html"), "utf8");
   assert.match(page1Html, /<embed src="index.swf"/, "the page plays index.swf");
-  assert.match(page1Html, /ruffle\/ruffle\.js/, "the page loads the bundled player");
+  const playerLines =
+    /<\/object>\r\n<script>[^\r\n]*"deviceFontRenderer":"canvas"[^\r\n]*<\/script>\r\n<script src="ruffle\/ruffle\.js"><\/script>\r\n<br>/;
+  assert.match(page1Html, playerLines, "the page loads the bundled player right after the movie");
+  assert.doesNotMatch(page1Html, /publicPath/, "the player finds its core beside its own script");
 
   const server = await serve(root);
   const base = `http://127.0.0.1:${server.address().port}`;

@@ -1,22 +1,20 @@
 // Writes the published host page index.html for a site folder, the way the
-// program writes it: the HTML page settings are read from the site document's
-// "htmldata" element, and the page gets the script lines of the bundled web
-// player after the movie's object.
+// program writes it with "Play Flash with the built-in web player" on: the HTML
+// page settings are read from the site document's "htmldata" element, and the
+// page gets the player's lines after the movie's object, which load
+// "ruffle/ruffle.js" beside the page.
 //
-//   trelvo_site_page <site folder> <player address, ending with "/">
+//   trelvo_site_page <site folder>
 //   trelvo_site_page --draft <site folder>
 // The second form writes the page of a saved project (not for publishing, no
 // player lines), as it is stored in project archives.
 #include <cstdio>
 #include <exception>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "core/host_page.h"
 #include "core/html_page.h"
 #include "core/project.h"
-#include "core/web_player.h"
 
 namespace {
 
@@ -54,26 +52,16 @@ trelvo::THtmlPageFields ReadPageFields(pugi::xml_node htmldata) {
   return f;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool draft = argc == 3 && std::string(argv[1]) == "--draft";
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <site folder> <player address> | --draft <site folder>\n", argv[0]);
+  if (argc != 2 && !draft) {
+    std::fprintf(stderr, "usage: %s [--draft] <site folder>\n", argv[0]);
     return 2;
   }
   try {
-    const trelvo::fs::path folder = trelvo::fs::u8path(argv[draft ? 2 : 1]);
+    const trelvo::fs::path folder = trelvo::fs::u8path(argv[argc - 1]);
     trelvo::TProject project;
     trelvo::THtmlPageFields fields;
     project.Hooks.LoadHtmlData = [&](pugi::xml_node htmldata) { fields = ReadPageFields(htmldata); };
@@ -85,8 +73,7 @@ int main(int argc, char** argv) {
     if (fields.Title.empty()) fields.Title = project.GetNodeText("/template/main/title");
     project.PageWidth = fields.Fixed ? fields.Width : "100%";
     project.PageHeight = fields.Fixed ? fields.Height : "100%";
-    trelvo::HostPageInput in = fields.ToHostPageInput(project, /*publish=*/!draft);
-    if (!draft) in.AfterObject = Lines(trelvo::WebPlayerScriptTags(argv[2]));
+    const trelvo::HostPageInput in = fields.ToHostPageInput(project, /*publish=*/!draft, /*webPlayer=*/true);
     trelvo::WriteHostPage(folder, in, {});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

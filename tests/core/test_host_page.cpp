@@ -1,5 +1,5 @@
 // The generated host page and the default page, compared byte for byte with
-// hand-written golden files.
+// hand-written golden files, and the web player's lines in published pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/host_page.h"
+#include "core/html_page.h"
+#include "core/project.h"
+#include "core/web_player.h"
 #include "test_support.h"
 
 using namespace trelvo;
@@ -141,6 +144,95 @@ TEST(DefaultPage, UnwritableTargetThrows) {
   TempDir dir;
   EXPECT_THROW(WriteDefaultPage(dir / "missing" / "index.html", DefaultPageInput{}), std::runtime_error);
   EXPECT_THROW(WriteHostPage(dir / "missing", HostPageInput{}, fs::path()), std::runtime_error);
+}
+
+// --- published pages and the web player ----------------------------------
+
+// The page settings behind host_fixed_image_publish.html.
+THtmlPageFields CafeFields() {
+  THtmlPageFields f;
+  f.Description = "Kaffee & Kuchen";
+  f.Keywords = "café, Müller";
+  f.Title = "Café Müller – Start";
+  f.HTMLText = "<b>Öffnungszeiten</b>";
+  f.BGColor = "#336699";
+  f.BGImage = "zqcontent/bg.jpg";
+  return f;
+}
+
+// The page settings behind host_fixed_center.html.
+THtmlPageFields StudioFields() {
+  THtmlPageFields f;
+  f.Description = "Photography studio";
+  f.Keywords = "photo, studio";
+  f.HTMLText = "<p>Welcome</p>";
+  return f;
+}
+
+TProject SizedProject(const char* width, const char* height) {
+  TProject project;
+  project.PageWidth = width;
+  project.PageHeight = height;
+  return project;
+}
+
+TEST(PublishedPage, PlayerLinesFollowTheObjectWithTheSettingOn) {
+  const TProject project = SizedProject("800", "600");
+  const HostPageInput in = CafeFields().ToHostPageInput(project, /*publish=*/true, /*webPlayer=*/true);
+  EXPECT_EQ(in.AfterObject, PublishedWebPlayerLines());
+  const std::string expected = ReadFile(kGoldenDir / "host_fixed_image_publish_player.html");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(BuildHostPage(in), expected);
+
+  TempDir dir;
+  WriteHostPage(dir.path(), in, fs::path());
+  EXPECT_EQ(ReadFile(dir / "index.html"), expected);
+}
+
+TEST(PublishedPage, SettingOffOrNoPublishFlagLeavesThePageAsBefore) {
+  const TProject cafe = SizedProject("800", "600");
+  EXPECT_EQ(BuildHostPage(CafeFields().ToHostPageInput(cafe, /*publish=*/true, /*webPlayer=*/false)),
+            ReadFile(kGoldenDir / "host_fixed_image_publish.html"));
+  // The working folder's page: the preview adds the player by itself.
+  const TProject studio = SizedProject("700", "400");
+  for (bool webPlayer : {false, true}) {
+    SCOPED_TRACE(webPlayer);
+    const HostPageInput in = StudioFields().ToHostPageInput(studio, /*publish=*/false, webPlayer);
+    EXPECT_TRUE(in.AfterObject.empty());
+    EXPECT_EQ(BuildHostPage(in), ReadFile(kGoldenDir / "host_fixed_center.html"));
+  }
+}
+
+TEST(PublishedPage, DefaultPageForPublishing) {
+  TProject project;
+  project.LegacyTemplate = true;
+  const DefaultPageInput plain = PublishedDefaultPageInput(project, /*webPlayer=*/false);
+  EXPECT_EQ(plain.Variant, DefaultPageVariant::Publish);
+  EXPECT_EQ(BuildDefaultPage(plain), ReadFile(kGoldenDir / "default_publish_legacy.html"));
+
+  project.LegacyTemplate = false;
+  const std::string expected = ReadFile(kGoldenDir / "default_publish_player.html");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(BuildDefaultPage(PublishedDefaultPageInput(project, /*webPlayer=*/true)), expected);
+}
+
+TEST(PublishedPage, PlayerLinesShareTheConfigurationWithoutALocalPath) {
+  EXPECT_EQ(WebPlayerConfigJson(),
+            "{\"autoplay\":\"on\",\"unmuteOverlay\":\"hidden\",\"splashScreen\":false,"
+            "\"deviceFontRenderer\":\"canvas\"}");
+  // The configuration of the preview's pages is the same one plus publicPath.
+  const std::string local = WebPlayerConfigJson("file:///opt/app/ruffle/");
+  const std::string shared = WebPlayerConfigJson();
+  EXPECT_EQ(local, shared.substr(0, shared.size() - 1) + ",\"publicPath\":\"file:///opt/app/ruffle/\"}");
+
+  const std::vector<std::string> lines = PublishedWebPlayerLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "<script>window.RufflePlayer = window.RufflePlayer || {}; window.RufflePlayer.config = " +
+                          shared + ";</script>");
+  EXPECT_EQ(lines[1], "<script src=\"ruffle/ruffle.js\"></script>");
+  // The entry tag is the one the loopback server puts into its pages.
+  const std::string served = WebPlayerScriptTags("ruffle/");
+  EXPECT_EQ(served.substr(served.find("\r\n") + 2), lines[1] + "\r\n");
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ const char* const kDefaultFile =
     "\t<ftp_set ftphost=\"\" hostdir=\"\" l=\"\" p=\"\" transfermode=\"\" port=\"\" />\r\n"
     "\t<ftp_option ftype=\"\" />\r\n"
     "\t<showsecurereminder value=\"on\" />\r\n"
+    "\t<webplayer value=\"on\" />\r\n"
     "</settings>\r\n";
 
 std::string Settings(const std::string& body) {
@@ -97,6 +98,7 @@ void ExpectSameSettings(const TAppSettings& expected, const TAppSettings& actual
   EXPECT_EQ(expected.FtpPort, actual.FtpPort);
   EXPECT_EQ(expected.FtpOption, actual.FtpOption);
   EXPECT_EQ(expected.ShowSecureReminder, actual.ShowSecureReminder);
+  EXPECT_EQ(expected.PlayWithWebPlayer, actual.PlayWithWebPlayer);
 }
 
 // A record with something other than the default in every field.
@@ -116,6 +118,7 @@ TAppSettings FilledSettings() {
   s.FtpPort = "2121";
   s.FtpOption = "custom";
   s.ShowSecureReminder = false;
+  s.PlayWithWebPlayer = false;
   return s;
 }
 
@@ -131,6 +134,7 @@ TEST(SettingsFile, FirstStartUsesDefaultsAndWritesTheDefaultFile) {
   ExpectSameSettings(TAppSettings(), settings);
   EXPECT_FALSE(settings.AutoRefresh);
   EXPECT_TRUE(settings.ShowSecureReminder);
+  EXPECT_TRUE(settings.PlayWithWebPlayer);
   EXPECT_TRUE(settings.RecentProjects.empty());
   EXPECT_EQ("", settings.FtpHost);
   EXPECT_EQ("", settings.FtpTransferMode);
@@ -221,25 +225,29 @@ TEST(SettingsFile, OnOffValuesAreOnOnlyForOnInAnyCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const std::string v = c.value;
-    WriteFile(file, Settings("\t<autorefresh value=\"" + v + "\" />\r\n\t<showsecurereminder value=\"" + v + "\" />\r\n"));
+    WriteFile(file, Settings("\t<autorefresh value=\"" + v + "\" />\r\n\t<showsecurereminder value=\"" + v +
+                             "\" />\r\n\t<webplayer value=\"" + v + "\" />\r\n"));
     MemorySecretStore secrets;
     TAppSettings s;
     ASSERT_TRUE(s.Read(file, secrets));
     EXPECT_EQ(c.on, s.AutoRefresh);
     EXPECT_EQ(c.on, s.ShowSecureReminder);
+    EXPECT_EQ(c.on, s.PlayWithWebPlayer);
   }
 }
 
-TEST(SettingsFile, ReminderIsOnWhenItsElementIsMissing) {
+TEST(SettingsFile, ReminderAndWebPlayerAreOnWhenTheirElementsAreMissing) {
   TempDir dir;
   const fs::path file = dir / "trelvo.xml";
   WriteFile(file, Settings("\t<autorefresh value=\"on\" />\r\n"));
   MemorySecretStore secrets;
   TAppSettings s;
   s.ShowSecureReminder = false;
+  s.PlayWithWebPlayer = false;
   ASSERT_TRUE(s.Read(file, secrets));
   EXPECT_TRUE(s.AutoRefresh);
   EXPECT_TRUE(s.ShowSecureReminder);
+  EXPECT_TRUE(s.PlayWithWebPlayer);
 }
 
 TEST(SettingsFile, MalformedFileGivesFalseAndDefaults) {
@@ -358,12 +366,35 @@ TEST(SettingsFile, ReminderOffSurvivesWhateverTheAutoRefreshState) {
     written.ShowSecureReminder = false;
     MemorySecretStore secrets;
     written.Write(file, secrets);
-    EXPECT_TRUE(Contains(ReadFile(file), "\t<showsecurereminder value=\"off\" />\r\n</settings>\r\n"));
+    EXPECT_TRUE(Contains(ReadFile(file), "\t<showsecurereminder value=\"off\" />\r\n\t<webplayer value=\"on\" />\r\n"));
     TAppSettings read;
     ASSERT_TRUE(read.Read(file, secrets));
     EXPECT_FALSE(read.ShowSecureReminder);
     EXPECT_EQ(autoRefresh, read.AutoRefresh);
   }
+}
+
+TEST(SettingsFile, WebPlayerOffIsTheLastElementAndSurvives) {
+  TempDir dir;
+  const fs::path file = dir / "trelvo.xml";
+  TAppSettings written;
+  written.PlayWithWebPlayer = false;
+  MemorySecretStore secrets;
+  written.Write(file, secrets);
+  EXPECT_TRUE(Contains(ReadFile(file), "\t<showsecurereminder value=\"on\" />\r\n"
+                                       "\t<webplayer value=\"off\" />\r\n</settings>\r\n"));
+  TAppSettings read;
+  ASSERT_TRUE(read.Read(file, secrets));
+  EXPECT_FALSE(read.PlayWithWebPlayer);
+  EXPECT_TRUE(read.ShowSecureReminder);
+
+  // Turned on again, the next write says so.
+  read.PlayWithWebPlayer = true;
+  read.Write(file, secrets);
+  TAppSettings again;
+  again.PlayWithWebPlayer = false;
+  ASSERT_TRUE(again.Read(file, secrets));
+  EXPECT_TRUE(again.PlayWithWebPlayer);
 }
 
 TEST(SettingsFile, SpecialAndNonAsciiCharactersSurvive) {
