@@ -481,9 +481,8 @@ void TfrmWizard::butNextClick() {
 void TfrmWizard::butCloseClick() { reject(); }
 
 void TfrmWizard::butExitClick() {
-  // The message helper offers Yes and No for a confirmation; Yes stands for OK.
-  if (ShowMessage(main_.Texts.Message(trelvo::msg::kExitTrelvo), MsgType::Confirmation, MsgButtons::YesNo) !=
-      MsgResult::Yes)
+  if (ShowMessage(main_.Texts.Message(trelvo::msg::kExitTrelvo), MsgType::Confirmation, MsgButtons::OkCancel) !=
+      MsgResult::Ok)
     return;
   reject();
   // The main window's own close ends the program, once the wizard is gone.

@@ -41,6 +41,11 @@ MsgResult ShowMessage(const QString& text, MsgType type, MsgButtons buttons) {
       box.setDefaultButton(QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Ok);
       break;
+    case MsgButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
     case MsgButtons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
@@ -69,6 +74,7 @@ MsgResult ShowMessage(const QString& text, MsgType type, MsgButtons buttons) {
       return MsgResult::Ok;
     case MsgButtons::YesNo:
       return MsgResult::No;
+    case MsgButtons::OkCancel:
     case MsgButtons::YesNoCancel:
       return MsgResult::Cancel;
   }

@@ -9,12 +9,12 @@
 class QWidget;
 
 enum class MsgType { Information, Confirmation, Warning, Error };
-enum class MsgButtons { Ok, YesNo, YesNoCancel };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Yes, No, Cancel };
 
 // Shows text in a modal message box of the given type with the given buttons
 // and returns the button pressed. Closing the box without a button counts as
-// Cancel for YesNoCancel, No for YesNo and Ok for Ok.
+// Cancel for YesNoCancel and OkCancel, No for YesNo and Ok for Ok.
 MsgResult ShowMessage(const QString& text, MsgType type, MsgButtons buttons = MsgButtons::Ok);
 MsgResult ShowMessage(const std::string& text, MsgType type, MsgButtons buttons = MsgButtons::Ok);
 MsgResult ShowMessage(const char* text, MsgType type, MsgButtons buttons = MsgButtons::Ok);

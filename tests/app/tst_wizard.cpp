@@ -356,12 +356,12 @@ class TestWizard : public QObject {
   void exitAsksFirst() {
     auto wizard = ShowWizard();
     {
-      MessageRecorder recorder(MsgResult::No);
+      MessageRecorder recorder(MsgResult::Cancel);
       wizard->butExit->click();
       QCOMPARE(recorder.texts, QStringList{QStringLiteral("Are you sure to exit Trelvo?")});
       QVERIFY(wizard->isVisible());
     }
-    MessageRecorder recorder(MsgResult::Yes);
+    MessageRecorder recorder(MsgResult::Ok);
     wizard->butExit->click();
     QVERIFY(!wizard->isVisible());
     QCOMPARE(wizard->result(), int(QDialog::Rejected));
