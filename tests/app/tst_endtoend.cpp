@@ -1,0 +1,146 @@
+// A whole working session on the real windows: the start-up wizard creates a
+// site from the shipped template, Save asks for a name and writes the archive,
+// Close empties the working folder, and the recent entry opens it again.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include "app/application.h"
+#include "app/filedialogs.h"
+#include "app/frmmain.h"
+#include "app/frmwizard.h"
+#include "app/messagebox.h"
+#include "core/folders.h"
+#include "core/secret_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kShipped = TRELVO_APP_DIR;
+
+bool IsEmptyFolder(const fs::path& folder) { return fs::is_directory(folder) && fs::is_empty(folder); }
+
+}  // namespace
+
+class TestEndToEnd : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> root_;
+  trelvo::AppFolders folders_;
+  QStringList messages_;
+  MessageHook previousMessageHook_;
+
+ private slots:
+  void init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+    const fs::path base(root_->path().toStdString());
+    fs::create_directories(base / "app");
+    // The shipped application folder, with the web player linked rather than copied.
+    for (const char* entry : {"templates", "sampleproject", "theme.xml", "thumb.jpg", "empty.html"})
+      fs::copy(kShipped / entry, base / "app" / entry, fs::copy_options::recursive);
+    fs::create_directory_symlink(kShipped / "ruffle", base / "app" / "ruffle");
+    folders_ = trelvo::AppFolders::Make(base / "app", base / "data" / "Trelvo");
+    folders_.CreateDataFolders();
+    messages_.clear();
+    previousMessageHook_ = SetMessageHook([this](const QString& text, MsgType, MsgButtons) {
+      messages_ << text;
+      return MsgResult::Yes;
+    });
+  }
+
+  void cleanup() {
+    SetMessageHook(previousMessageHook_);
+    TfrmMain::SetWizardHook({});
+    root_.reset();
+  }
+
+  void newSiteSaveCloseAndReopen() {
+    // The start-up wizard: "Create New Flash Website", the first template, Open.
+    bool wizardShown = false;
+    TfrmMain::SetWizardHook([&wizardShown](TfrmWizard& wizard, std::optional<TfrmWizard::StartOption>) {
+      wizardShown = true;
+      wizard.show();
+      QVERIFY(wizard.radioNewSitePro->isChecked());
+      wizard.butNext->click();
+      QVERIFY(wizard.lwFiles->count() > 0);
+      wizard.lwFiles->setCurrentRow(0);
+      QVERIFY(wizard.btnSelOpen->isEnabled());
+      wizard.btnSelOpen->click();
+    });
+
+    TfrmMain w(folders_, std::make_unique<trelvo::MemorySecretStore>());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(wizardShown);
+
+    // The working folder holds the new site; it is not saved yet.
+    for (const char* entry : {"index.xml", "index.swf", "index.html", "zqcontent", "size.ini"})
+      QVERIFY2(fs::exists(folders_.workDir / entry), entry);
+    QVERIFY(w.Project->Loaded);
+    QVERIFY(w.Project->Modified);
+    QVERIFY(w.Project->ProjectFile.empty());
+    QVERIFY(w.menuMain_File_Save->isEnabled());
+    QVERIFY(messages_.isEmpty());
+
+    // The preview plays the movie through the web player.
+    QTRY_VERIFY_WITH_TIMEOUT(w.WB->url().toString().endsWith(QStringLiteral("index.html")), 10000);
+
+    // Save asks for a name and writes the archive there.
+    const fs::path archive = fs::path(root_->path().toStdString()) / "projects" / "My Site";
+    fs::create_directories(archive.parent_path());
+    int dialogs = 0;
+    const auto previousDialogHook = SetFileDialogHook([&](QFileDialog&) {
+      ++dialogs;
+      return QString::fromStdString(archive.string());
+    });
+    w.menuMain_File_Save->trigger();
+    SetFileDialogHook(previousDialogHook);
+    const fs::path saved = archive.string() + ".zqp";
+    QCOMPARE(dialogs, 1);
+    QVERIFY(fs::is_regular_file(saved));
+    QVERIFY(!w.Project->Modified);
+    QCOMPARE(w.Project->ProjectFile, saved.string());
+    QCOMPARE(w.windowTitle(), QString::fromStdString(saved.string()) + QStringLiteral(" - Trelvo Flash Website Builder"));
+    QCOMPARE(w.Settings.RecentProjects.front(), saved.string());
+
+    // Close empties the working folder and leaves no project.
+    w.menuMain_File_CloseProject->trigger();
+    QVERIFY(IsEmptyFolder(folders_.workDir));
+    QVERIFY(!w.Project->Loaded);
+    QVERIFY(!w.menuMain_File_Save->isEnabled());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Trelvo Flash Website Builder"));
+
+    // The recent entry opens the archive again.
+    const QList<QAction*> recent = w.menuMain_File_RecentProjects->actions();
+    QVERIFY(!recent.isEmpty());
+    QCOMPARE(recent.front()->text(), QString::fromStdString(saved.string()));
+    recent.front()->trigger();
+    QVERIFY(w.Project->Loaded);
+    QVERIFY(!w.Project->Modified);
+    QCOMPARE(w.Project->ProjectFile, saved.string());
+    QVERIFY(fs::is_regular_file(folders_.workDir / "index.swf"));
+    QVERIFY(messages_.isEmpty());
+  }
+};
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  TestEndToEnd test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_endtoend.moc"
