@@ -27,9 +27,18 @@ std::string HtmlAttribute(std::string_view text) {
 constexpr std::string_view kConfigFields =
     "\"autoplay\":\"on\",\"unmuteOverlay\":\"hidden\",\"splashScreen\":false,\"deviceFontRenderer\":\"canvas\"";
 
+// Movies sized in percent ("100%" wide, "90%" high) were measured against the
+// browser window by the plug-in browsers of their day. A page with a document
+// type runs in standards mode, where such a height collapses to nothing unless
+// the page and its body have a height: give them the window's.
+constexpr std::string_view kPercentSizeScript =
+    "if (document.compatMode === \"CSS1Compat\") { var fit = document.createElement(\"style\"); "
+    "fit.textContent = \"html, body { height: 100%; margin-top: 0; margin-bottom: 0; }\"; "
+    "(document.head || document.documentElement).appendChild(fit); }";
+
 std::string ConfigScript(const std::string& configJson) {
   return "<script>window.RufflePlayer = window.RufflePlayer || {}; window.RufflePlayer.config = " + configJson +
-         ";</script>";
+         "; " + std::string(kPercentSizeScript) + "</script>";
 }
 
 std::string EntryScript(std::string_view src) { return "<script src=\"" + HtmlAttribute(src) + "\"></script>"; }
@@ -91,6 +100,7 @@ std::string WebPlayerInjectionScript(std::string_view playerUrl) {
          "  function addPlayer() {\n"
          "    var root = document.documentElement;\n"
          "    if (!root) return false;\n"
+         "    " + std::string(kPercentSizeScript) + "\n"
          "    var script = document.createElement(\"script\");\n"
          "    script.src = entry;\n"
          "    (document.head || root).appendChild(script);\n"

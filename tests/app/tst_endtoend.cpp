@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -30,6 +31,17 @@ namespace {
 const fs::path kShipped = TRELVO_APP_DIR;
 
 bool IsEmptyFolder(const fs::path& folder) { return fs::is_directory(folder) && fs::is_empty(folder); }
+
+// The height of the web player's element in the view's page; -1 without one.
+double PlayerHeight(QWebEngineView& view) {
+  double height = -2;
+  view.page()->runJavaScript(
+      QStringLiteral("(function () { var p = document.querySelector('ruffle-embed, ruffle-object, ruffle-player');"
+                     " return p ? p.getBoundingClientRect().height : -1; })()"),
+      [&height](const QVariant& result) { height = result.toDouble(); });
+  for (int waited = 0; height == -2 && waited < 5000; waited += 50) QTest::qWait(50);
+  return height;
+}
 
 }  // namespace
 
@@ -95,8 +107,10 @@ class TestEndToEnd : public QObject {
     QVERIFY(w.menuMain_File_Save->isEnabled());
     QVERIFY(messages_.isEmpty());
 
-    // The preview plays the movie through the web player.
+    // The preview plays the movie through the web player, at a real size even
+    // though the new site's page gives the movie percentages only.
     QTRY_VERIFY_WITH_TIMEOUT(w.WB->url().toString().endsWith(QStringLiteral("index.html")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PlayerHeight(*w.WB) > 200, 15000);
 
     // Save asks for a name and writes the archive there.
     const fs::path archive = fs::path(root_->path().toStdString()) / "projects" / "My Site";

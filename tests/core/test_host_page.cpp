@@ -228,7 +228,8 @@ TEST(PublishedPage, PlayerLinesShareTheConfigurationWithoutALocalPath) {
   const std::vector<std::string> lines = PublishedWebPlayerLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "<script>window.RufflePlayer = window.RufflePlayer || {}; window.RufflePlayer.config = " +
-                          shared + ";</script>");
+                          shared + "; " +
+                          "if (document.compatMode === \"CSS1Compat\") { var fit = document.createElement(\"style\"); fit.textContent = \"html, body { height: 100%; margin-top: 0; margin-bottom: 0; }\"; (document.head || document.documentElement).appendChild(fit); }</script>");
   EXPECT_EQ(lines[1], "<script src=\"ruffle/ruffle.js\"></script>");
   // The entry tag is the one the loopback server puts into its pages.
   const std::string served = WebPlayerScriptTags("ruffle/");

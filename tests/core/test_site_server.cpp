@@ -297,7 +297,8 @@ TEST(WebPlayer, ConfigurationAndScripts) {
   EXPECT_EQ(trelvo::WebPlayerScriptTags("/p/~player/"),
             "<script>window.RufflePlayer = window.RufflePlayer || {}; window.RufflePlayer.config = "
             "{\"autoplay\":\"on\",\"unmuteOverlay\":\"hidden\",\"splashScreen\":false,"
-            "\"deviceFontRenderer\":\"canvas\",\"publicPath\":\"/p/~player/\"};</script>\r\n"
+            "\"deviceFontRenderer\":\"canvas\",\"publicPath\":\"/p/~player/\"}; "
+            "if (document.compatMode === \"CSS1Compat\") { var fit = document.createElement(\"style\"); fit.textContent = \"html, body { height: 100%; margin-top: 0; margin-bottom: 0; }\"; (document.head || document.documentElement).appendChild(fit); }</script>\r\n"
             "<script src=\"/p/~player/ruffle.js\"></script>\r\n");
   // Nothing in a folder name can end the script element or the attribute.
   const std::string tags = trelvo::WebPlayerScriptTags("/a\"</script><b>&/");
