@@ -57,13 +57,6 @@ constexpr int kPageEdit = 0;
 constexpr int kPageDesign = 1;
 constexpr int kPageHtml = 2;
 
-// Tab indices of the bottom page control.
-constexpr int kPageMainInfo = 0;
-constexpr int kPageText = 1;
-constexpr int kPageLink = 2;
-constexpr int kPageFile = 3;
-constexpr int kPageMenuHeader = 4;
-
 QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
   auto* action = new QAction(caption, owner);
   action->setObjectName(QString::fromLatin1(name));
@@ -405,6 +398,7 @@ void TfrmMain::CreateLeftPages() {
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     treeMenu->setPalette(palette);
   }
+  editLayout->addWidget(CreateMenuTools(pageEdit));
   editLayout->addWidget(treeMenu, 1);
 
   groupEditItem = new QGroupBox(tr("Edit Item"), pageEdit);
@@ -433,6 +427,7 @@ void TfrmMain::CreateLeftPages() {
   pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
 
   connect(pagecontrolTop, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolTopChange);
+  ConnectMenuTree();
 }
 
 void TfrmMain::CreateBottomPanel() {
@@ -460,17 +455,21 @@ void TfrmMain::CreateBottomPanel() {
   headerLayout->addWidget(lblMenuHeaderNoContent);
   pagecontrolBottom->insertTab(kPageMenuHeader, pageMenuHeader, tr("Menu Header"));
   layout->addWidget(pagecontrolBottom, 1);
+  CreateTextPage();
+  CreateLinkPage();
+  CreateFilePage();
 
   panelBottomParent = NewPanel(panelBottom, "panelBottomParent");
   panelBottomParent->setFixedHeight(kBottomButtonPanelHeight);
   auto* buttons = new QHBoxLayout(panelBottomParent);
-  buttons->setContentsMargins(2, 0, 2, 0);
+  buttons->setContentsMargins(4, 1, 2, 0);  // the reduced tag tool bar stands at 4, 1
   tbTagButtons = new QToolBar(panelBottomParent);
   tbTagButtons->setObjectName(QStringLiteral("tbTagButtons"));
   tbTagButtons->setMovable(false);
   tbTagButtons->setFloatable(false);
   buttons->addWidget(tbTagButtons);
   buttons->addStretch(1);
+  CreateTagButtons();
   auto addButton = [this, buttons](const char* name, const QString& caption, void (TfrmMain::*handler)()) {
     auto* button = new QPushButton(caption, panelBottomParent);
     button->setObjectName(QString::fromLatin1(name));
@@ -484,6 +483,7 @@ void TfrmMain::CreateBottomPanel() {
   butPublish = addButton("butPublish", tr("Publish"), &TfrmMain::butPublishClick);
   butFtp = addButton("butFtp", tr("FTP"), &TfrmMain::spbtnFtpClick);
   layout->addWidget(panelBottomParent);
+  connect(pagecontrolBottom, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolBottomChange);
 }
 
 // ---------------------------------------------------------------------------
@@ -646,6 +646,7 @@ void TfrmMain::ClearWorkingFolder() {
 
 void TfrmMain::ResetProject() {
   Project = CreateProjectObject();
+  Project->Hooks.EditorText = [this] { return StdStr(MemoText()); };
   Preview->AttachProject(Project.get());
 }
 
@@ -727,6 +728,8 @@ bool TfrmMain::OpenProject() {
 
 void TfrmMain::BuildMenuTree() {
   BuildingTree = true;
+  // The nodes go; none of them can stay the edited one.
+  EditedNode = nullptr;
   {
     const QSignalBlocker blocker(treeMenu);
     treeMenu->clear();
@@ -735,11 +738,16 @@ void TfrmMain::BuildMenuTree() {
     for (const trelvo::MenuNode& node : tree.Nodes) {
       auto* item = new QTreeWidgetItem(treeMenu, QStringList{QStr(node.Caption)});
       item->setData(0, kNodeDataRole, node.Data);
+      // Captions are edited in place; "Main Info" keeps its own.
+      if (node.Data != -1) item->setFlags(item->flags() | Qt::ItemIsEditable);
       for (const trelvo::MenuNode& child : node.Children) {
         auto* sub = new QTreeWidgetItem(item, QStringList{QStr(child.Caption)});
         sub->setData(0, kNodeDataRole, child.Data);
+        sub->setFlags(sub->flags() | Qt::ItemIsEditable);
       }
     }
+    treeMenu->expandAll();
+    treeMenu->setCurrentItem(nullptr);
   }
   BuildingTree = false;
 }
@@ -859,6 +867,7 @@ void TfrmMain::CloseProject() {
   BuildingTree = false;
   EditedNode = nullptr;
   MainItemCount = 0;
+  ClearItemEditor();
   // 3.
   ResetMainInfoFields();
   // 4. (SetProjectControlsEnabled empties the item name quietly.)

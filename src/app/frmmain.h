@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
+#include <QString>
 
 #include "app/frmwizard.h"
 #include "app/preview.h"
@@ -18,14 +21,17 @@
 #include "core/folders.h"
 #include "core/project.h"
 #include "core/secret_store.h"
+#include "core/text_edit.h"
 #include "core/text_tables.h"
 
 class QAction;
+class QEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -105,6 +111,31 @@ class TfrmMain : public QMainWindow {
   // kNodeDataRole ("Main Info" -1).
   void BuildMenuTree();
   static constexpr int kNodeDataRole = Qt::UserRole;
+
+  // Tab indices of the bottom page control.
+  static constexpr int kPageMainInfo = 0;
+  static constexpr int kPageText = 1;
+  static constexpr int kPageLink = 2;
+  static constexpr int kPageFile = 3;
+  static constexpr int kPageMenuHeader = 4;
+
+  // ---- menu tree and item editor ----
+  // The selection-change procedure: stores the edited text, loads the
+  // selected item into the editor and writes the document file.
+  void ShowSelectedItem();
+  // Enables the four tool buttons (and the pop-up entries) for the selected node.
+  void UpdateMenuToolButtons();
+  // The item a tree node stands for ("Main Info" for the first node or none).
+  static trelvo::ItemRef NodeRef(const QTreeWidgetItem* node);
+
+  // ---- content text editor ----
+  // The text of memoText as it stands.
+  QString MemoText() const;
+  // The tag tool bar: all twelve buttons (the text page), the seven of the
+  // site text fields on the bottom button panel, or none.
+  void ShowFullTagButtons();
+  void ShowReducedTagButtons();
+  void HideTagButtons();
 
   // Creates a wizard, pre-selects option (if any), shows it modally and
   // destroys it when it closes.
@@ -194,7 +225,15 @@ class TfrmMain : public QMainWindow {
   QWidget* pageEdit = nullptr;
   QWidget* pageDesign = nullptr;
   QWidget* tabHTMLMeta = nullptr;
+  QWidget* pnlMenuTools = nullptr;
+  QToolButton* sbAddSubMenu = nullptr;
+  QToolButton* sbDelSubMenu = nullptr;
+  QToolButton* sbMoveUp = nullptr;
+  QToolButton* sbMoveDown = nullptr;
   QTreeWidget* treeMenu = nullptr;
+  QMenu* popupLeftMenu = nullptr;
+  QAction* popupLeftMenu_AddItem = nullptr;
+  QAction* popupLeftMenu_DeleteItem = nullptr;
   QGroupBox* groupEditItem = nullptr;
   QLineEdit* editMenuItemName = nullptr;
   QRadioButton* radioItemTypeText = nullptr;
@@ -213,8 +252,61 @@ class TfrmMain : public QMainWindow {
   QWidget* pageFile = nullptr;
   QWidget* pageMenuHeader = nullptr;
   QLabel* lblMenuHeaderNoContent = nullptr;
+  // "Text"
+  QWidget* panelTabBut = nullptr;
+  QPushButton* butTabCopy = nullptr;
+  QPushButton* butTabCut = nullptr;
+  QPushButton* butTabPaste = nullptr;
+  QPushButton* butTabLoadText = nullptr;
+  QPushButton* btnEdit = nullptr;
+  QWidget* pnlContentText = nullptr;
+  QWidget* pnlContentTextToolBar = nullptr;
+  QPlainTextEdit* memoText = nullptr;
+  QWidget* pnlContentImage = nullptr;  // the page's content image
+  // "Link"
+  QLabel* lblLinkSrc = nullptr;
+  QLineEdit* editLinkSrc = nullptr;
+  QLabel* lblLinkTarget = nullptr;
+  QLineEdit* editLinkTarget = nullptr;
+  QToolButton* btnLinkTarget = nullptr;
+  QMenu* pmLinkTarget = nullptr;
+  QAction* miLinkTargetBlank = nullptr;
+  QAction* miLinkTargetTop = nullptr;
+  QAction* miLinkTargetParent = nullptr;
+  QAction* miLinkTargetSelf = nullptr;
+  QAction* miLinkTargetCustom = nullptr;
+  QPushButton* butAdvanceLink = nullptr;
+  QPushButton* butContactLink = nullptr;
+  QPushButton* butTestLink = nullptr;
+  // "Image/Flash"
+  QRadioButton* rbImageFlashExternal = nullptr;
+  QRadioButton* rbImageFlashBuiltInGallery = nullptr;
+  QRadioButton* rbImageFlashBuiltInVideo = nullptr;
+  QRadioButton* rbImageFlashBuiltInShopCart = nullptr;
+  QRadioButton* rbImageFlashBuiltInMusic = nullptr;
+  QPushButton* bbBuiltInGallerySetting = nullptr;
+  QPushButton* bbBuiltInVideoSetting = nullptr;
+  QPushButton* bbBuiltInShopCartSetting = nullptr;
+  QPushButton* bbBuiltInMusicSetting = nullptr;
+  QLabel* lblFileSrc = nullptr;
+  QLineEdit* editFileSrc = nullptr;
+  QPushButton* butFileBrowse = nullptr;
+
   QWidget* panelBottomParent = nullptr;
   QToolBar* tbTagButtons = nullptr;
+  QToolButton* sbBold = nullptr;
+  QToolButton* sbItalic = nullptr;
+  QToolButton* sbUnderline = nullptr;
+  QToolButton* sbColor = nullptr;
+  QToolButton* sbSize = nullptr;
+  QToolButton* sbFont = nullptr;
+  QToolButton* sbClearTag = nullptr;
+  QToolButton* sbBR = nullptr;
+  QToolButton* sbUL = nullptr;
+  QToolButton* sbLink = nullptr;
+  QToolButton* sbP = nullptr;
+  QToolButton* sbContactLink = nullptr;
+  QMenu* pmPAlign = nullptr;
   QPushButton* butRefresh = nullptr;
   QPushButton* butBrowse = nullptr;
   QPushButton* butPublish = nullptr;
@@ -272,6 +364,61 @@ class TfrmMain : public QMainWindow {
   void pageEditShow();
   void pageDesignShow();
   void tabHTMLMetaShow();
+  // ---- menu tree and item editor ----
+  void treeMenuChange();
+  void treeMenuEdited(QTreeWidgetItem* node);
+  void popupLeftMenuPopup(const QPoint& position);
+  void popupLeftMenu_AddItemClick();
+  void popupLeftMenu_DeleteItemClick();
+  void sbMoveUpClick();
+  void sbMoveDownClick();
+  void editMenuItemNameChange();
+  void editMenuItemNameEnter();
+  void editMenuItemNameExit();
+  void radioItemTypeTextClick();
+  void radioItemTypeExternalLinkClick();
+  void radioItemTypeExternalFileClick();
+  void radioItemTypeMenuHeaderClick();
+  void radioItemTypeNotUsedClick();
+  void editLinkChange();
+  void editLinkSrcExit();
+  void btnLinkTargetClick();
+  void miLinkTargetClick(QAction* entry);
+  void butAdvanceLinkClick();
+  void butTestLinkClick();
+  void butContactLinkClick();
+  void editFileSrcChange();
+  void butFileBrowseClick();
+  void rbImageFlashExternalClick();
+  void rbImageFlashBuiltInGalleryClick();
+  void rbImageFlashBuiltInVideoClick();
+  void rbImageFlashBuiltInShopCartClick();
+  void rbImageFlashBuiltInMusicClick();
+  // ---- content text editor ----
+  void memoTextEnter();
+  void memoTextChange();
+  void memoTextExit();
+  void pageTextShow();
+  void pageTextHide();
+  void pagecontrolBottomChange(int index);
+  void butTabCopyClick();
+  void butTabCutClick();
+  void butTabPasteClick();
+  void butTabLoadTextClick();
+  void btnEditClick();
+  void sbBoldClick();
+  void sbItalicClick();
+  void sbUnderlineClick();
+  void sbColorClick();
+  void sbSizeClick();
+  void sbFontClick();
+  void sbClearTagClick();
+  void sbBRClick();
+  void sbULClick();
+  void sbLinkClick();
+  void sbPClick();
+  void PAlignClick(QAction* entry);
+  void sbContactLinkClick();
 
   // Runs after the window has appeared for the first time: the start-up
   // wizard.
@@ -287,6 +434,8 @@ class TfrmMain : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Enter and exit of the editor's fields.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -294,6 +443,32 @@ class TfrmMain : public QMainWindow {
   void CreateToolBars();
   void CreateLeftPages();
   void CreateBottomPanel();
+  // The menu tree's tool buttons, pop-up menu and signals (frmmain_items.cpp).
+  QWidget* CreateMenuTools(QWidget* parent);
+  void ConnectMenuTree();
+  void CreateLinkPage();
+  void CreateFilePage();
+  // The "Text" page and the tag tool bar (frmmain_text.cpp).
+  void CreateTextPage();
+  void CreateTagButtons();
+  // Empties the item editor's fields quietly (closing a project).
+  void ClearItemEditor();
+  // Shows the item's kind: checks its radio button and runs its handler.
+  void ShowItemKind();
+  // Brings the bottom page to the front and hides the other item pages.
+  void ShowItemPage(int page);
+  // Swaps the item K with its neighbour through the temporary id.
+  void MoveSelectedItem(int direction);
+  // Moves the tag tool bar onto panel (at its top left corner).
+  void MoveTagToolBar(QWidget* panel);
+  void SetTagButtonsVisible(const QList<QToolButton*>& visible);
+  // Wraps the selection of TagTarget.
+  void WrapTagTarget(const trelvo::TagPair& tags);
+  // The bottom panel's height (the Edit / Preview switch).
+  void SetBottomPanelHeight(int height);
+  // The page's content image, shown by the site image features. Does nothing
+  // until they exist.
+  void ShowContentImage(const std::string& src);
   void FormCreate();
   // First showing: language menu, texts, then the deferred start-up wizard.
   void TntFormShow();
@@ -325,4 +500,15 @@ class TfrmMain : public QMainWindow {
   void ResetMainInfoFields();
 
   bool shownOnce_ = false;
+  // The bottom page shown last, for the Text page's show and hide.
+  int bottomPage_ = 0;
+  // The Edit / Preview switch is in its enlarged state.
+  bool bottomEnlarged_ = false;
+  // editMenuItemName's text when it was entered.
+  QString itemNameOnEnter_;
+  // An item is being shown: the radio buttons of the "Image/Flash" page only
+  // set up their controls.
+  bool showingItem_ = false;
+  // The tool bar's actions of the tag buttons (hiding an action hides its button).
+  QList<QPair<QToolButton*, QAction*>> tagButtonActions_;
 };

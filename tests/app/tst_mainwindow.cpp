@@ -149,9 +149,11 @@ class TestMainWindow : public QObject {
       QAction* action = Action(w, name);
       QVERIFY2(action && action->isEnabled() == enabled, name);
     }
+    // Each control is switched in its own right; the group around the item
+    // kinds follows the node selected in the menu tree.
     for (const char* name : kProjectWidgets) {
       QWidget* widget = Widget(w, name);
-      QVERIFY2(widget && widget->isEnabled() == enabled, name);
+      QVERIFY2(widget && widget->isEnabledTo(widget->parentWidget()) == enabled, name);
     }
     auto* top = w.findChild<QTabWidget*>(QStringLiteral("pagecontrolTop"));
     QVERIFY(top);
