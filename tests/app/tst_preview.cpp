@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -49,14 +50,19 @@ std::string ReadText(const fs::path& file) {
 
 // Runs a script in the page and waits for its result.
 QVariant RunScript(QWebEnginePage* page, const QString& script) {
-  QVariant result;
-  bool done = false;
-  page->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
+  // The answer may come after this function has given up (or when the page
+  // goes), so it lands in shared state rather than on this stack.
+  struct Answer {
+    QVariant result;
+    bool done = false;
+  };
+  const auto answer = std::make_shared<Answer>();
+  page->runJavaScript(script, [answer](const QVariant& value) {
+    answer->result = value;
+    answer->done = true;
   });
-  if (!QTest::qWaitFor([&] { return done; }, kLoadTimeout)) qWarning("the script gave no result");
-  return result;
+  if (!QTest::qWaitFor([&] { return answer->done; }, kLoadTimeout)) qWarning("the script gave no result");
+  return answer->result;
 }
 
 // The tag name of the player element that replaced the page's movie and the
@@ -312,6 +318,9 @@ class TestPreview : public QObject {
     const QUrl url(QStr(preview_->Server()->UrlFor("index.html")));
     // A plain view, without the player installed: the served page brings it.
     QWebEngineView browser;
+    // Like a browser that lets the site play its music: the template starts
+    // with background music, and a view that blocks sound keeps its page busy.
+    browser.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     browser.resize(1000, 700);
     browser.show();
     QSignalSpy finished(&browser, &QWebEngineView::loadFinished);
