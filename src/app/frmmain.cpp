@@ -276,6 +276,11 @@ void TfrmMain::CreateMenus() {
   menuMain_Edit_FTPSettings = NewAction(this, "menuMain_Edit_FTPSettings", tr("&FTP Settings..."));
   connect(menuMain_Edit_FTPSettings, &QAction::triggered, this, &TfrmMain::menuMain_Edit_FTPSettingsClick);
   menuMain_OptionsMenu->addAction(menuMain_Edit_FTPSettings);
+  menuMain_Options_WebPlayer =
+      NewAction(this, "menuMain_Options_WebPlayer", tr("Play Flash with the built-in web player"));
+  menuMain_Options_WebPlayer->setCheckable(true);
+  connect(menuMain_Options_WebPlayer, &QAction::toggled, this, [this](bool on) { Settings.PlayWithWebPlayer = on; });
+  menuMain_OptionsMenu->addAction(menuMain_Options_WebPlayer);
   miViewLanguage = new QMenu(tr("&Language"), menuMain_OptionsMenu);
   miViewLanguage->setObjectName(QStringLiteral("miViewLanguage"));
   menuMain_OptionsMenu->addMenu(miViewLanguage);
@@ -503,6 +508,7 @@ void TfrmMain::FormCreate() {
   Folders.CreateWindowFolders();
   // 7. The settings.
   ReadSettings();
+  Themes.Load(Folders.appDir / trelvo::TProThemeSetting::kFileName);
   // 8. The (empty) site document object.
   ResetProject();
   // 9. Only "Main Information" below until an item is selected.
@@ -945,6 +951,7 @@ void TfrmMain::ReadSettings() {
   }
   BuildRecentProjectsMenu();
   ShowAutoRefreshState(Settings.AutoRefresh);
+  menuMain_Options_WebPlayer->setChecked(Settings.PlayWithWebPlayer);
 }
 
 void TfrmMain::WriteSettings() { Settings.Write(Folders.settingsFile, *Secrets); }

@@ -22,6 +22,7 @@
 #include "core/project.h"
 #include "core/secret_store.h"
 #include "core/text_edit.h"
+#include "core/template_library.h"
 #include "core/text_tables.h"
 
 class QAction;
@@ -65,6 +66,7 @@ class TfrmMain : public QMainWindow {
   int MainItemCount = 0;                      // main menu items of the document
   trelvo::TAppSettings Settings;              // its DefaultFonts are the default font set
   trelvo::TextTables Texts;                   // messages, captions and filters
+  trelvo::TProThemeSetting Themes;            // the template themes of "theme.xml"
   const trelvo::AppFolders Folders;
   std::unique_ptr<trelvo::SecretStore> Secrets;
   std::unique_ptr<TPreview> Preview;          // the preview in WB
@@ -192,6 +194,7 @@ class TfrmMain : public QMainWindow {
   QAction* menuMain_Edit_ProMusic = nullptr;
   QAction* menuMain_Edit_ProShopCart = nullptr;
   QMenu* menuMain_OptionsMenu = nullptr;
+  QAction* menuMain_Options_WebPlayer = nullptr;
   QAction* menuMain_Edit_FTPSettings = nullptr;
   QMenu* miViewLanguage = nullptr;
   QMenu* menuMain_HelpMenu = nullptr;

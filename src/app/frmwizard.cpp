@@ -133,7 +133,7 @@ bool IsFile(const fs::path& path) {
 }  // namespace
 
 TfrmWizard::TfrmWizard(TfrmMain& main)
-    : QDialog(&main), main_(main), themes_(std::make_unique<trelvo::TProThemeSetting>()) {
+    : QDialog(&main), main_(main) {
   setObjectName(QStringLiteral("frmWizard"));
   setWindowTitle(QStringLiteral("Trelvo Wizard"));
   CreateControls();
@@ -350,7 +350,6 @@ QWidget* TfrmWizard::CreateOpenPage() {
 // Creation, showing, destruction
 
 void TfrmWizard::FormCreate() {
-  themes_->Load(main_.Folders.appDir / trelvo::TProThemeSetting::kFileName);
   entries_.clear();
   imLstSel_.clear();
   const fs::path lastFolder = PathFromQ(QStr(main_.Settings.LastOpenFolder));
@@ -414,7 +413,7 @@ void TfrmWizard::ShowStartPage() {
     const QSignalBlocker blocker(cbxProThemeList);
     cbxProThemeList->clear();
     cbxProThemeList->addItem(Caption(kCaptionAllTemplates));
-    for (const trelvo::TProTheme& theme : themes_->Themes) cbxProThemeList->addItem(QStr(theme.Name));
+    for (const trelvo::TProTheme& theme : main_.Themes.Themes) cbxProThemeList->addItem(QStr(theme.Name));
     // The first theme when there is one; without themes nothing is selected.
     cbxProThemeList->setCurrentIndex(cbxProThemeList->count() > 1 ? 1 : -1);
   }
@@ -505,7 +504,7 @@ void TfrmWizard::cbxProThemeListChange() {
 }
 
 void TfrmWizard::BuildEntryList() {
-  entries_ = trelvo::ScanTemplateLibrary(main_.Folders.templatesDir, *themes_, themeIndex_);
+  entries_ = trelvo::ScanTemplateLibrary(main_.Folders.templatesDir, main_.Themes, themeIndex_);
   imLstSel_.clear();
   for (const trelvo::TemplateEntry& entry : entries_)
     imLstSel_.append(Thumbnail(trelvo::EntryThumbnail(entry, main_.Folders.appDir)));

@@ -27,7 +27,6 @@ class TfrmMain;
 
 namespace trelvo {
 struct TemplateEntry;
-struct TProThemeSetting;
 }  // namespace trelvo
 
 class TfrmWizard : public QDialog {
@@ -150,7 +149,6 @@ class TfrmWizard : public QDialog {
   QString Caption(int id) const;
 
   TfrmMain& main_;
-  std::unique_ptr<trelvo::TProThemeSetting> themes_;  // the theme list of theme.xml
   std::vector<trelvo::TemplateEntry> entries_;
   QList<QIcon> imLstSel_;  // one thumbnail per entry, by position in entries_
   int themeIndex_ = 0;

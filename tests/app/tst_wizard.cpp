@@ -183,6 +183,8 @@ class TestWizard : public QObject {
   <theme id="1"><templ id="1001"/></theme>
   <theme id="2"><templ id="1002"/></theme>
 </template>)");
+    // The main window reads the theme list once, when it starts.
+    main_ = std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
     // An own thumbnail for 1002, the application folder's for the others.
     fs::copy_file(kShipped / "thumb.jpg", folders_.appDir / "thumb.jpg");
     fs::copy_file(kShipped / "templates/pro/1001/original/thumb.jpg",
