@@ -22,7 +22,8 @@
 #include "app/frmwizard.h"
 #include "app/messagebox.h"
 #include "core/folders.h"
-#include "core/secret_store.h"
+
+#include "app_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -30,17 +31,15 @@ namespace {
 
 const fs::path kShipped = TRELVO_APP_DIR;
 
-bool IsEmptyFolder(const fs::path& folder) { return fs::is_directory(folder) && fs::is_empty(folder); }
-
-// The height of the web player's element in the view's page; -1 without one.
+// The height of the web player's element in the view's page; -1 without one,
+// -2 when the page gave no answer.
 double PlayerHeight(QWebEngineView& view) {
-  double height = -2;
-  view.page()->runJavaScript(
+  const QVariant height = RunScript(
+      view.page(),
       QStringLiteral("(function () { var p = document.querySelector('ruffle-embed, ruffle-object, ruffle-player');"
                      " return p ? p.getBoundingClientRect().height : -1; })()"),
-      [&height](const QVariant& result) { height = result.toDouble(); });
-  for (int waited = 0; height == -2 && waited < 5000; waited += 50) QTest::qWait(50);
-  return height;
+      5000);
+  return height.isValid() ? height.toDouble() : -2;
 }
 
 }  // namespace
@@ -51,8 +50,7 @@ class TestEndToEnd : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> root_;
   trelvo::AppFolders folders_;
-  QStringList messages_;
-  MessageHook previousMessageHook_;
+  std::unique_ptr<MessageRecorder> messages_;
 
  private slots:
   void init() {
@@ -64,17 +62,12 @@ class TestEndToEnd : public QObject {
     for (const char* entry : {"templates", "sampleproject", "theme.xml", "thumb.jpg", "empty.html"})
       fs::copy(kShipped / entry, base / "app" / entry, fs::copy_options::recursive);
     fs::create_directory_symlink(kShipped / "ruffle", base / "app" / "ruffle");
-    folders_ = trelvo::AppFolders::Make(base / "app", base / "data" / "Trelvo");
-    folders_.CreateDataFolders();
-    messages_.clear();
-    previousMessageHook_ = SetMessageHook([this](const QString& text, MsgType, MsgButtons) {
-      messages_ << text;
-      return MsgResult::Yes;
-    });
+    folders_ = MakeAppFolders(base);
+    messages_ = std::make_unique<MessageRecorder>(MsgResult::Yes);
   }
 
   void cleanup() {
-    SetMessageHook(previousMessageHook_);
+    messages_.reset();
     TfrmMain::SetWizardHook({});
     root_.reset();
   }
@@ -93,7 +86,8 @@ class TestEndToEnd : public QObject {
       wizard.btnSelOpen->click();
     });
 
-    TfrmMain w(folders_, std::make_unique<trelvo::MemorySecretStore>());
+    const auto window = NewMainWindow(folders_);
+    TfrmMain& w = *window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_VERIFY(wizardShown);
@@ -105,7 +99,7 @@ class TestEndToEnd : public QObject {
     QVERIFY(w.Project->Modified);
     QVERIFY(w.Project->ProjectFile.empty());
     QVERIFY(w.menuMain_File_Save->isEnabled());
-    QVERIFY(messages_.isEmpty());
+    QVERIFY(messages_->messages.isEmpty());
 
     // The preview plays the movie through the web player, at a real size even
     // though the new site's page gives the movie percentages only.
@@ -146,15 +140,10 @@ class TestEndToEnd : public QObject {
     QVERIFY(!w.Project->Modified);
     QCOMPARE(w.Project->ProjectFile, saved.string());
     QVERIFY(fs::is_regular_file(folders_.workDir / "index.swf"));
-    QVERIFY(messages_.isEmpty());
+    QVERIFY(messages_->messages.isEmpty());
   }
 };
 
-int main(int argc, char** argv) {
-  TApplication app(argc, argv);
-  TestEndToEnd test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+TRELVO_APP_TEST_MAIN(TestEndToEnd)
 
 #include "tst_endtoend.moc"

@@ -2,9 +2,7 @@
 // working folder: selection, captions, kinds, adding, deleting and moving
 // items, the "Link" page with the link dialog and the "Image/Flash" page.
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <QAction>
@@ -31,10 +29,10 @@
 #include "app/frmmain.h"
 #include "app/messagebox.h"
 #include "app/textbinding.h"
-#include "core/app_settings.h"
 #include "core/folders.h"
 #include "core/project.h"
-#include "core/secret_store.h"
+
+#include "app_test_support.h"
 
 namespace fs = std::filesystem;
 using trelvo::ItemRef;
@@ -70,45 +68,6 @@ const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
   </subcontent>
 </template>
 )";
-
-void WriteText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Answers every message box with OK and keeps the texts.
-class MessageRecorder {
- public:
-  MessageRecorder() {
-    previous_ = SetMessageHook([this](const QString& text, MsgType, MsgButtons) {
-      texts.append(text);
-      return MsgResult::Ok;
-    });
-  }
-  ~MessageRecorder() { SetMessageHook(previous_); }
-  QStringList texts;
-
- private:
-  MessageHook previous_;
-};
-
-// Answers the dialogs run through ExecDialog with answer.
-class DialogAnswer {
- public:
-  explicit DialogAnswer(DialogHook answer) { previous_ = SetDialogHook(std::move(answer)); }
-  ~DialogAnswer() { SetDialogHook(previous_); }
-
- private:
-  DialogHook previous_;
-};
 
 // Answers file dialogs with a file (empty: cancelled).
 class FileAnswer {
@@ -186,27 +145,19 @@ class TestItemEditor : public QObject {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
     const fs::path base(root_->path().toStdString());
-    folders_ = trelvo::AppFolders::Make(base / "app", base / "data" / "Trelvo");
-    folders_.CreateDataFolders();
-    trelvo::TAppSettings settings;
-    trelvo::MemorySecretStore secrets;
-    settings.Write(folders_.settingsFile, secrets);
-    WriteText(folders_.templatesDir / "sample1" / "original" / "index.xml", kSiteDocument);
-    WriteText(DocFile(), kSiteDocument);
+    folders_ = MakeAppFolders(base);
+    WriteSettings(folders_);
+    WriteSiteDocument(folders_, kSiteDocument);
 
     messages_ = std::make_unique<MessageRecorder>();
-    w_ = std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
-    w_->Preview->OpenUrl = [](const std::string&) {};
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    QVERIFY(w_->OpenSiteFromWorkingFolder(folders_.workDir));
-    w_->SetProjectControlsEnabled(true);
-    w_->Project->ClearModified();
+    w_ = NewMainWindow(folders_);
+    QVERIFY(ShowMainWindow(*w_));
+    QVERIFY(OpenWorkingSite(*w_, folders_));
     QVERIFY(!w_->Project->AutoRefresh);
   }
 
   void cleanup() {
-    QVERIFY2(messages_->texts.isEmpty(), qPrintable(messages_->texts.join(QLatin1Char('|'))));
+    QVERIFY2(messages_->Texts().isEmpty(), qPrintable(messages_->Texts().join(QLatin1Char('|'))));
     w_.reset();
     messages_.reset();
     root_.reset();
@@ -623,11 +574,6 @@ class TestItemEditor : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  TApplication app(argc, argv);
-  TestItemEditor test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+TRELVO_APP_TEST_MAIN(TestItemEditor)
 
 #include "tst_itemeditor.moc"

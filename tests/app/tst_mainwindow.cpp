@@ -1,7 +1,6 @@
 // The main window in this process: project controls, opening a site from the
 // working folder, the close sequence and the general error report.
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +27,8 @@
 #include "core/secret_store.h"
 #include "core/text_tables.h"
 
+#include "app_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,38 +46,6 @@ const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
   <subcontent/>
 </template>
 )";
-
-void WriteText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
-
-bool IsEmptyFolder(const fs::path& folder) { return fs::is_directory(folder) && fs::is_empty(folder); }
-
-struct Message {
-  QString text;
-  MsgType type;
-  MsgButtons buttons;
-};
-
-// Answers every message box with `answer` and keeps what was asked.
-class MessageRecorder {
- public:
-  explicit MessageRecorder(MsgResult answer = MsgResult::Ok) : answer(answer) {
-    previous_ = SetMessageHook([this](const QString& text, MsgType type, MsgButtons buttons) {
-      messages.append({text, type, buttons});
-      return this->answer;
-    });
-  }
-  ~MessageRecorder() { SetMessageHook(previous_); }
-
-  MsgResult answer;
-  QList<Message> messages;
-
- private:
-  MessageHook previous_;
-};
 
 // Throws from an event handler and from a queued slot.
 class Thrower : public QObject {
@@ -129,9 +98,7 @@ class TestMainWindow : public QObject {
   std::unique_ptr<QTemporaryDir> root_;
   trelvo::AppFolders folders_;
 
-  std::unique_ptr<TfrmMain> NewWindow() {
-    return std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
-  }
+  std::unique_ptr<TfrmMain> NewWindow() { return NewMainWindow(folders_); }
 
   QAction* Action(TfrmMain& w, const char* name) {
     auto* action = w.findChild<QAction*>(QString::fromLatin1(name));
@@ -178,8 +145,7 @@ class TestMainWindow : public QObject {
   }
 
   void OpenSite(TfrmMain& w, const std::string& projectFile) {
-    WriteText(folders_.workDir / "index.xml", kSiteDocument);
-    WriteText(folders_.templatesDir / "sample1" / "original" / "index.xml", kSiteDocument);
+    WriteSiteDocument(folders_, kSiteDocument);
     QVERIFY(w.OpenSiteFromWorkingFolder(folders_.workDir));
     w.SetProjectControlsEnabled(true);
     w.Project->ProjectFile = projectFile;
@@ -192,14 +158,12 @@ class TestMainWindow : public QObject {
     QVERIFY(root_->isValid());
     const fs::path base(root_->path().toStdString());
     fs::create_directories(base / "app");
-    folders_ = trelvo::AppFolders::Make(base / "app", base / "data" / "Trelvo");
-    folders_.CreateDataFolders();
+    folders_ = MakeAppFolders(base);
     WriteText(folders_.languagesDir / "Languages.xml",
               "<Languages><Language><Id>English</Id><Display>English</Display></Language></Languages>");
     trelvo::TAppSettings settings;
     settings.RecentProjects = {(base / "projects" / "first.zqp").string()};
-    trelvo::MemorySecretStore secrets;
-    settings.Write(folders_.settingsFile, secrets);
+    WriteSettings(folders_, settings);
   }
 
   void cleanup() { root_.reset(); }
@@ -404,11 +368,6 @@ class TestMainWindow : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  TApplication app(argc, argv);
-  TestMainWindow test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+TRELVO_APP_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

@@ -3,9 +3,7 @@
 // and "Preview in Browser" shows its reminder and serves the page over the
 // loopback web server.
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <QApplication>
@@ -34,36 +32,14 @@
 #include "core/text_tables.h"
 #include "core/web_player.h"
 
+#include "app_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // Page loads with the player's 14 MB core take a few seconds at most.
 constexpr int kLoadTimeout = 20000;
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs a script in the page and waits for its result.
-QVariant RunScript(QWebEnginePage* page, const QString& script) {
-  // The answer may come after this function has given up (or when the page
-  // goes), so it lands in shared state rather than on this stack.
-  struct Answer {
-    QVariant result;
-    bool done = false;
-  };
-  const auto answer = std::make_shared<Answer>();
-  page->runJavaScript(script, [answer](const QVariant& value) {
-    answer->result = value;
-    answer->done = true;
-  });
-  if (!QTest::qWaitFor([&] { return answer->done; }, kLoadTimeout)) qWarning("the script gave no result");
-  return answer->result;
-}
 
 // The tag name of the player element that replaced the page's movie and the
 // stage width of the movie it loaded, "tag:width"; empty while there is none.
@@ -128,7 +104,7 @@ class TestPreview : public QObject {
   // the player replaces the page's <embed> by its <ruffle-embed> element and
   // its core reads the movie (whose stage is 900 pixels wide).
   void WaitForPlayer(QWebEnginePage* page) {
-    QTRY_COMPARE_WITH_TIMEOUT(RunScript(page, QString::fromLatin1(kPlayerProbe)).toString(),
+    QTRY_COMPARE_WITH_TIMEOUT(RunScript(page, QString::fromLatin1(kPlayerProbe), kLoadTimeout).toString(),
                               QStringLiteral("ruffle-embed:900"), kLoadTimeout);
   }
 
@@ -327,18 +303,13 @@ class TestPreview : public QObject {
     browser.setUrl(url);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
     QVERIFY(finished.at(0).at(0).toBool());
-    QCOMPARE(RunScript(browser.page(), QStringLiteral("document.title")).toString(), QStringLiteral("Harbour Lights"));
+    QCOMPARE(RunScript(browser.page(), QStringLiteral("document.title"), kLoadTimeout).toString(), QStringLiteral("Harbour Lights"));
     WaitForPlayer(browser.page());
     // The page on disk stays as it was written.
     QVERIFY(ReadText(Page()).find("ruffle") == std::string::npos);
   }
 };
 
-int main(int argc, char** argv) {
-  TApplication app(argc, argv);
-  TestPreview test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+TRELVO_APP_TEST_MAIN(TestPreview)
 
 #include "tst_preview.moc"

@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -30,7 +29,8 @@
 #include "core/app_settings.h"
 #include "core/archive.h"
 #include "core/folders.h"
-#include "core/secret_store.h"
+
+#include "app_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -63,12 +63,6 @@ std::string SiteDocument(bool withVersion) {
   return text;
 }
 
-void WriteText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
-
 QByteArray ReadBytes(const fs::path& file) {
   QFile f(QString::fromStdString(file.string()));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -88,43 +82,12 @@ void WriteSite(const fs::path& folder, bool withVersion = true) {
   WriteText(folder / "zqcontent" / "zqprogallery" / "gallery.xml", "<gallery/>");
 }
 
-bool IsEmptyFolder(const fs::path& folder) { return fs::is_directory(folder) && fs::is_empty(folder); }
-
 std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
-
-struct Message {
-  QString text;
-  MsgType type;
-  MsgButtons buttons;
-};
-
-// Answers every message box with `answer` and keeps what was asked.
-class MessageRecorder {
- public:
-  explicit MessageRecorder(MsgResult answer = MsgResult::Ok) : answer(answer) {
-    previous_ = SetMessageHook([this](const QString& text, MsgType type, MsgButtons buttons) {
-      messages.append({text, type, buttons});
-      return this->answer;
-    });
-  }
-  ~MessageRecorder() { SetMessageHook(previous_); }
-  QStringList Texts() const {
-    QStringList texts;
-    for (const Message& m : messages) texts.append(m.text);
-    return texts;
-  }
-
-  MsgResult answer;
-  QList<Message> messages;
-
- private:
-  MessageHook previous_;
-};
 
 // Answers every file dialog with `answer` (empty: cancelled) and keeps what
 // the dialogs looked like.
@@ -192,9 +155,7 @@ class TestProjectFiles : public QObject {
   TfrmMain::WizardHook previousWizardHook_;
   QList<std::optional<TfrmWizard::StartOption>> wizards_;
 
-  std::unique_ptr<TfrmMain> NewWindow() {
-    return std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
-  }
+  std::unique_ptr<TfrmMain> NewWindow() { return NewMainWindow(folders_); }
 
   // A new site from a template, as the wizard hands it over.
   void NewSite(TfrmMain& w, bool withVersion = true) {
@@ -250,15 +211,13 @@ class TestProjectFiles : public QObject {
     projects_ = base_ / "projects";
     fs::create_directories(projects_);
     fs::create_directories(base_ / "app");
-    folders_ = trelvo::AppFolders::Make(base_ / "app", base_ / "data" / "Trelvo");
-    folders_.CreateDataFolders();
+    folders_ = MakeAppFolders(base_);
     fs::create_directories(folders_.sampleProjectDir);
     // The installed template of the fixture site.
     WriteText(folders_.templatesDir / "sample1" / "original" / "index.xml", SiteDocument(true));
     trelvo::TAppSettings settings;
     settings.LastOpenFolder = projects_.string();
-    trelvo::MemorySecretStore secrets;
-    settings.Write(folders_.settingsFile, secrets);
+    WriteSettings(folders_, settings);
 
     wizards_.clear();
     previousWizardHook_ = TfrmMain::SetWizardHook(
@@ -672,8 +631,7 @@ class TestProjectFiles : public QObject {
     {
       trelvo::TAppSettings settings;
       settings.RecentProjects = {file.string()};
-      trelvo::MemorySecretStore secrets;
-      settings.Write(folders_.settingsFile, secrets);
+      WriteSettings(folders_, settings);
     }
 
     MessageRecorder messages;
@@ -793,11 +751,6 @@ class TestProjectFiles : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  TApplication app(argc, argv);
-  TestProjectFiles test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+TRELVO_APP_TEST_MAIN(TestProjectFiles)
 
 #include "tst_projectfiles.moc"

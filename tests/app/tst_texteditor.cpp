@@ -2,9 +2,7 @@
 // in its two arrangements, the tool bar's dialogs, the link dialog in text
 // mode, the clipboard buttons, Load Text and the Edit / Preview switch.
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <QAction>
@@ -41,10 +39,10 @@
 #include "app/frmmain.h"
 #include "app/messagebox.h"
 #include "app/textbinding.h"
-#include "core/app_settings.h"
 #include "core/folders.h"
 #include "core/project.h"
-#include "core/secret_store.h"
+
+#include "app_test_support.h"
 
 namespace fs = std::filesystem;
 using trelvo::ItemRef;
@@ -65,45 +63,6 @@ const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
   <subcontent/>
 </template>
 )";
-
-void WriteText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class MessageRecorder {
- public:
-  MessageRecorder() {
-    previous_ = SetMessageHook([this](const QString& text, MsgType type, MsgButtons) {
-      texts.append(text);
-      types.append(type);
-      return MsgResult::Ok;
-    });
-  }
-  ~MessageRecorder() { SetMessageHook(previous_); }
-  QStringList texts;
-  QList<MsgType> types;
-
- private:
-  MessageHook previous_;
-};
-
-class DialogAnswer {
- public:
-  explicit DialogAnswer(DialogHook answer) { previous_ = SetDialogHook(std::move(answer)); }
-  ~DialogAnswer() { SetDialogHook(previous_); }
-
- private:
-  DialogHook previous_;
-};
 
 // Selects from..to (UTF-16 positions) in the field.
 void SelectText(QPlainTextEdit* field, int from, int to) {
@@ -154,24 +113,16 @@ class TestTextEditor : public QObject {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
     const fs::path base(root_->path().toStdString());
-    folders_ = trelvo::AppFolders::Make(base / "app", base / "data" / "Trelvo");
-    folders_.CreateDataFolders();
-    trelvo::TAppSettings settings;
-    trelvo::MemorySecretStore secrets;
-    settings.Write(folders_.settingsFile, secrets);
-    WriteText(folders_.templatesDir / "sample1" / "original" / "index.xml", kSiteDocument);
-    WriteText(DocFile(), kSiteDocument);
+    folders_ = MakeAppFolders(base);
+    WriteSettings(folders_);
+    WriteSiteDocument(folders_, kSiteDocument);
 
     messages_ = std::make_unique<MessageRecorder>();
-    w_ = std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
-    w_->Preview->OpenUrl = [](const std::string&) {};
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    w_ = NewMainWindow(folders_);
+    QVERIFY(ShowMainWindow(*w_));
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-    QVERIFY(w_->OpenSiteFromWorkingFolder(folders_.workDir));
-    w_->SetProjectControlsEnabled(true);
-    w_->Project->ClearModified();
+    QVERIFY(OpenWorkingSite(*w_, folders_));
   }
 
   void cleanup() {
@@ -402,7 +353,7 @@ class TestTextEditor : public QObject {
     SetFileDialogHook([&](QFileDialog&) { return QString::fromStdString((file.parent_path() / "gone.txt").string()); });
     QTest::mouseClick(w_->butTabLoadText, Qt::LeftButton);
     SetFileDialogHook(previous);
-    QCOMPARE(messages_->types, QList<MsgType>{MsgType::Error});
+    QCOMPARE(messages_->Types(), QList<MsgType>{MsgType::Error});
     QCOMPARE(w_->memoText->toPlainText(), QStringLiteral("First line\nGrüße\naus Kiel"));
   }
 
@@ -435,11 +386,6 @@ class TestTextEditor : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  TApplication app(argc, argv);
-  TestTextEditor test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+TRELVO_APP_TEST_MAIN(TestTextEditor)
 
 #include "tst_texteditor.moc"

@@ -2,7 +2,6 @@
 // test template, recent projects, the open page's project preview and the
 // preview folder's clean-up.
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +27,8 @@
 #include "app/messagebox.h"
 #include "core/app_settings.h"
 #include "core/folders.h"
-#include "core/secret_store.h"
+
+#include "app_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -40,35 +40,6 @@ const char* const kMinimalDocument = R"(<?xml version="1.0" encoding="utf-8"?>
 
 // The application folder of the build, with everything the program ships.
 const fs::path kShipped = fs::path(TRELVO_APP_DIR);
-
-void WriteText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Answers every message box with `answer` and keeps the texts asked.
-class MessageRecorder {
- public:
-  explicit MessageRecorder(MsgResult answer = MsgResult::Ok) : answer(answer) {
-    previous_ = SetMessageHook([this](const QString& text, MsgType, MsgButtons) {
-      texts.append(text);
-      return this->answer;
-    });
-  }
-  ~MessageRecorder() { SetMessageHook(previous_); }
-
-  MsgResult answer;
-  QStringList texts;
-
- private:
-  MessageHook previous_;
-};
 
 QStringList Texts(const QListWidget* list) {
   QStringList texts;
@@ -125,12 +96,11 @@ class TestWizard : public QObject {
     QVERIFY(root_->isValid());
     base_ = fs::path(root_->path().toStdString());
     fs::create_directories(base_ / "app");
-    folders_ = trelvo::AppFolders::Make(base_ / "app", base_ / "data" / "Trelvo");
-    folders_.CreateDataFolders();
+    folders_ = MakeAppFolders(base_);
     fs::create_directories(folders_.templatesDir);
     fs::copy_file(kShipped / "empty.html", folders_.appDir / "empty.html");
     messages_ = std::make_unique<MessageRecorder>();
-    main_ = std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
+    main_ = NewMainWindow(folders_);
   }
 
   void cleanup() {
@@ -184,7 +154,7 @@ class TestWizard : public QObject {
   <theme id="2"><templ id="1002"/></theme>
 </template>)");
     // The main window reads the theme list once, when it starts.
-    main_ = std::make_unique<TfrmMain>(folders_, std::make_unique<trelvo::MemorySecretStore>());
+    main_ = NewMainWindow(folders_);
     // An own thumbnail for 1002, the application folder's for the others.
     fs::copy_file(kShipped / "thumb.jpg", folders_.appDir / "thumb.jpg");
     fs::copy_file(kShipped / "templates/pro/1001/original/thumb.jpg",
@@ -243,7 +213,7 @@ class TestWizard : public QObject {
     QVERIFY(main_->tbSave->isEnabled());
     QVERIFY(main_->menuMain_File_SaveAs->isEnabled());
     QVERIFY(!main_->menuMain_View_ShowImageGrids->isChecked());
-    QCOMPARE(messages_->texts, QStringList());
+    QCOMPARE(messages_->Texts(), QStringList());
   }
 
   void recentProjectThatIsGone() {
@@ -282,7 +252,7 @@ class TestWizard : public QObject {
     QVERIFY(fs::is_regular_file(folders_.workDir / "index.xml"));
     // Opened from the recent list, the folder of the file list stays as it was.
     QVERIFY(main_->Settings.LastOpenFolder.empty());
-    QCOMPARE(messages_->texts, QStringList());
+    QCOMPARE(messages_->Texts(), QStringList());
   }
 
   void openPagePreviewsAndOpensProject() {
@@ -316,7 +286,7 @@ class TestWizard : public QObject {
     QVERIFY(main_->Project->Loaded);
     QVERIFY(fs::is_regular_file(folders_.workDir / "index.swf"));
     QCOMPARE(main_->Settings.LastOpenFolder, folder.string());
-    QCOMPARE(messages_->texts, QStringList());
+    QCOMPARE(messages_->Texts(), QStringList());
 
     // Nothing of the preview outlives the wizard.
     QVERIFY(!fs::is_empty(folders_.previewDir));
@@ -360,7 +330,7 @@ class TestWizard : public QObject {
     {
       MessageRecorder recorder(MsgResult::Cancel);
       wizard->butExit->click();
-      QCOMPARE(recorder.texts, QStringList{QStringLiteral("Are you sure to exit Trelvo?")});
+      QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("Are you sure to exit Trelvo?")});
       QVERIFY(wizard->isVisible());
     }
     MessageRecorder recorder(MsgResult::Ok);
@@ -370,11 +340,6 @@ class TestWizard : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  TApplication app(argc, argv);
-  TestWizard test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+TRELVO_APP_TEST_MAIN(TestWizard)
 
 #include "tst_wizard.moc"
