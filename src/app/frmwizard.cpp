@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <system_error>
 
 #include <QComboBox>
@@ -62,6 +63,14 @@ QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
   return button;
+}
+
+// A row of buttons at the right-hand end of a page.
+QHBoxLayout* NewButtonRow(std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QPushButton* button : buttons) row->addWidget(button);
+  return row;
 }
 
 // The picture down the left side of the start page.
@@ -214,16 +223,11 @@ QWidget* TfrmWizard::CreateStartPage() {
   lblStartRecentError->hide();
   right->addWidget(lblStartRecentError);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   butNext = NewButton("butNext", tr("&Next"), page);
   butNext->setDefault(true);
   butClose = NewButton("butClose", tr("&Close"), page);
   butExit = NewButton("butExit", tr("&Exit"), page);
-  buttons->addWidget(butNext);
-  buttons->addWidget(butClose);
-  buttons->addWidget(butExit);
-  right->addLayout(buttons);
+  right->addLayout(NewButtonRow({butNext, butClose, butExit}));
 
   for (QRadioButton* radio : {radioNewSitePro, radioOpen, radioOpenSample})
     connect(radio, &QRadioButton::clicked, this, &TfrmWizard::StartChange);
@@ -265,15 +269,10 @@ QWidget* TfrmWizard::CreateSelectPage() {
   lwFiles->setSelectionMode(QAbstractItemView::SingleSelection);
   layout->addWidget(lwFiles, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   btnSelBack = NewButton("btnSelBack", tr("&Back"), page);
   btnSelOpen = NewButton("btnSelOpen", tr("&Open"), page);
   btnSelExit = NewButton("btnSelExit", tr("&Cancel"), page);
-  buttons->addWidget(btnSelBack);
-  buttons->addWidget(btnSelOpen);
-  buttons->addWidget(btnSelExit);
-  layout->addLayout(buttons);
+  layout->addLayout(NewButtonRow({btnSelBack, btnSelOpen, btnSelExit}));
 
   connect(cbxProThemeList, qOverload<int>(&QComboBox::activated), this, &TfrmWizard::cbxProThemeListChange);
   connect(lwFiles, &QListWidget::itemSelectionChanged, this, &TfrmWizard::lwFilesProChange);
@@ -326,15 +325,10 @@ QWidget* TfrmWizard::CreateOpenPage() {
   InstallWebPlayer(wbOpr, main_.Folders.appDir / "ruffle");
   right->addWidget(wbOpr, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
   btnOPrBack = NewButton("btnOPrBack", tr("&Back"), page);
   btnOPrOpen = NewButton("btnOPrOpen", tr("&Open"), page);
   btnOPrExit = NewButton("btnOPrExit", tr("&Cancel"), page);
-  buttons->addWidget(btnOPrBack);
-  buttons->addWidget(btnOPrOpen);
-  buttons->addWidget(btnOPrExit);
-  layout->addLayout(buttons);
+  layout->addLayout(NewButtonRow({btnOPrBack, btnOPrOpen, btnOPrExit}));
 
   connect(stvOpenProject->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TfrmWizard::stvOpenProjectChange);
