@@ -291,13 +291,17 @@ class TestPreview : public QObject {
 
   void browserAddressPlaysTheMovie() {
     QVERIFY(preview_->Server());
+    // The embedded view's movie would compete with this page for the
+    // processors of a busy machine.
+    preview_->ShowBlank();
+    QTRY_COMPARE_WITH_TIMEOUT(view_->url(), QUrl(QStringLiteral("about:blank")), kLoadTimeout);
     const QUrl url(QStr(preview_->Server()->UrlFor("index.html")));
     // A plain view, without the player installed: the served page brings it.
     QWebEngineView browser;
     // Like a browser that lets the site play its music: the template starts
     // with background music, and a view that blocks sound keeps its page busy.
     browser.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    browser.resize(1000, 700);
+    browser.resize(640, 480);
     browser.show();
     QSignalSpy finished(&browser, &QWebEngineView::loadFinished);
     browser.setUrl(url);
