@@ -51,10 +51,10 @@ struct ModuleMovie {
   QRadioButton* TfrmMain::*radio;
 };
 const ModuleMovie kModuleMovies[] = {
-    {"zqcontent/zqprogallery/gallery.swf", &TfrmMain::rbImageFlashBuiltInGallery},
-    {"zqcontent/zqprovideo/video.swf", &TfrmMain::rbImageFlashBuiltInVideo},
-    {"zqcontent/zqproshopcart/shop.swf", &TfrmMain::rbImageFlashBuiltInShopCart},
-    {"zqcontent/zqpromusic/music.swf", &TfrmMain::rbImageFlashBuiltInMusic},
+    {trelvo::module_movie::kGallery, &TfrmMain::rbImageFlashBuiltInGallery},
+    {trelvo::module_movie::kVideo, &TfrmMain::rbImageFlashBuiltInVideo},
+    {trelvo::module_movie::kShopCart, &TfrmMain::rbImageFlashBuiltInShopCart},
+    {trelvo::module_movie::kMusic, &TfrmMain::rbImageFlashBuiltInMusic},
 };
 
 // The entries of the target menu; the tag decides the text, 0 lets the user

@@ -25,6 +25,15 @@ inline constexpr const char* kEmpty = "empty";
 inline constexpr const char* kNull = "null";
 }  // namespace kind
 
+// The exact `src` values of "external" items that show one of the built-in
+// module movies instead of a file of their own.
+namespace module_movie {
+inline constexpr const char* kGallery = "zqcontent/zqprogallery/gallery.swf";
+inline constexpr const char* kVideo = "zqcontent/zqprovideo/video.swf";
+inline constexpr const char* kShopCart = "zqcontent/zqproshopcart/shop.swf";
+inline constexpr const char* kMusic = "zqcontent/zqpromusic/music.swf";
+}  // namespace module_movie
+
 // A sub content item.
 struct TSMCItem {
   std::string id, pid;
