@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.h"
+#include "core/projectfiles/archive.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 # the pictures of the site that the browser check saves (the movie's stage,
 # 900 x 600), letterboxed in the variant's page colour:
 #   ctest -R browser_template_1001   (in the build folder)
-#   movies/tools/make_thumbs.sh build/tests/browser/artifacts assets/templates/pro/1001
+#   movies/tools/make_thumbs.sh build/tests/templates/browser/artifacts assets/templates/pro/1001
 set -euo pipefail
 art=${1:?artifacts folder}
 tpl=${2:?template folder}

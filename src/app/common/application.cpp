@@ -1,0 +1,41 @@
+#include "app/common/application.h"
+
+#include <clocale>
+
+#include "app/common/messagebox.h"
+
+namespace {
+
+// Attributes that must be set before the application object exists.
+int& PrepareApplication(int& argc) {
+  // The embedded browser shares its OpenGL context with the widgets.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return argc;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(PrepareApplication(argc), argv) {
+  // Only the application name: a display name would be appended to every
+  // window caption by some platforms.
+  setApplicationName(QStringLiteral("Trelvo"));
+  setDesktopFileName(QStringLiteral("trelvo"));
+  // Number formatting in the C and C++ libraries always uses "." as the
+  // decimal separator, whatever the user's locale says.
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowErrorReport(error);
+  } catch (...) {
+    ShowErrorReport(tr("An unexpected error occurred."));
+  }
+  return false;
+}
+
+void ShowErrorReport(const QString& text) { ShowMessage(text, MsgType::Error, MsgButtons::Ok); }
+
+void ShowErrorReport(const std::exception& error) { ShowErrorReport(QString::fromUtf8(error.what())); }

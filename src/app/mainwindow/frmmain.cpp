@@ -1,0 +1,1069 @@
+#include "app/mainwindow/frmmain.h"
+
+#include <algorithm>
+#include <clocale>
+#include <numeric>
+#include <system_error>
+#include <utility>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "app/common/application.h"
+#include "app/common/filedialogs.h"
+#include "app/projectfiles/frmprogressbar.h"
+#include "app/common/icons.h"
+#include "app/common/messagebox.h"
+#include "app/common/qtstrings.h"
+#include "core/projectfiles/archive.h"
+#include "core/common/helpers.h"
+#include "core/projectfiles/project_files.h"
+
+using trelvo::TProject;
+
+namespace {
+
+constexpr int kDesignWidth = 949;
+constexpr int kDesignHeight = 700;
+constexpr int kToolbarPanelHeight = 60;
+constexpr int kBottomPanelHeight = 213;
+constexpr int kBottomPanelMinHeight = 190;
+constexpr int kBottomButtonPanelHeight = 30;
+constexpr int kNarrowTopPageWidth = 160;  // "Menus" and "Design"
+constexpr int kWideTopPageWidth = 600;    // "HTML"
+constexpr int kTreeIndent = 19;
+
+// Tab indices of the left page control.
+constexpr int kPageEdit = 0;
+constexpr int kPageDesign = 1;
+constexpr int kPageHtml = 2;
+
+QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
+  auto* action = new QAction(caption, owner);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QWidget* NewPanel(QWidget* parent, const char* name) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  return panel;
+}
+
+// Messages of the archive operations.
+constexpr const char* kCannotSaveProject = "Cannot save project!";
+constexpr const char* kWrongFileProject = "Wrong file project!";
+
+TfrmMain::WizardHook& WizardHookSlot() {
+  static TfrmMain::WizardHook hook;
+  return hook;
+}
+
+// Disables a window for the lifetime of the guard; enables and focuses it
+// again at the end, also when an error ends the work.
+class DisabledWindow {
+ public:
+  explicit DisabledWindow(QWidget* window) : window_(window) { window_->setEnabled(false); }
+  ~DisabledWindow() {
+    window_->setEnabled(true);
+    window_->activateWindow();
+    window_->setFocus();
+  }
+  DisabledWindow(const DisabledWindow&) = delete;
+  DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+TfrmMain::TfrmMain(trelvo::AppFolders folders, std::unique_ptr<trelvo::SecretStore> secrets, QWidget* parent)
+    : QMainWindow(parent), Folders(std::move(folders)), Secrets(std::move(secrets)) {
+  setObjectName(QStringLiteral("frmMain"));
+  CreateControls();
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfrmMain::CreateControls() {
+  SetProductCaption();
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(800, 600);
+
+  CreateMenus();
+
+  auto* central = NewPanel(this, "panelMain");
+  auto* centralLayout = new QVBoxLayout(central);
+  centralLayout->setContentsMargins(0, 0, 0, 0);
+  centralLayout->setSpacing(0);
+  setCentralWidget(central);
+
+  CreateToolBars();
+  centralLayout->addWidget(panelToolbar);
+
+  dfsSplitter1 = new QSplitter(Qt::Vertical, central);
+  dfsSplitter1->setObjectName(QStringLiteral("dfsSplitter1"));
+  dfsSplitter1->setChildrenCollapsible(false);
+  centralLayout->addWidget(dfsSplitter1, 1);
+
+  dfsSplitter2 = new QSplitter(Qt::Horizontal, dfsSplitter1);
+  dfsSplitter2->setObjectName(QStringLiteral("dfsSplitter2"));
+  dfsSplitter2->setChildrenCollapsible(false);
+  dfsSplitter1->addWidget(dfsSplitter2);
+
+  CreateLeftPages();
+  dfsSplitter2->addWidget(pagecontrolTop);
+
+  panelWB = NewPanel(dfsSplitter2, "panelWB");
+  auto* wbLayout = new QVBoxLayout(panelWB);
+  wbLayout->setContentsMargins(0, 0, 0, 0);
+  WB = new QWebEngineView(panelWB);
+  WB->setObjectName(QStringLiteral("WB"));
+  wbLayout->addWidget(WB);
+  Preview = std::make_unique<TPreview>(WB, Folders, Settings, Texts, this);
+  dfsSplitter2->addWidget(panelWB);
+  dfsSplitter2->setStretchFactor(0, 0);
+  dfsSplitter2->setStretchFactor(1, 1);
+  dfsSplitter2->setSizes({kNarrowTopPageWidth, kDesignWidth - kNarrowTopPageWidth});
+
+  CreateBottomPanel();
+  dfsSplitter1->addWidget(panelBottom);
+  dfsSplitter1->setStretchFactor(0, 1);
+  dfsSplitter1->setStretchFactor(1, 0);
+  dfsSplitter1->setSizes({kDesignHeight - kToolbarPanelHeight - kBottomPanelHeight, kBottomPanelHeight});
+}
+
+void TfrmMain::CreateMenus() {
+  menuMain = menuBar();
+  menuMain->setObjectName(QStringLiteral("menuMain"));
+
+  // File
+  menuMain_FileMenu = menuMain->addMenu(tr("&File"));
+  menuMain_FileMenu->setObjectName(QStringLiteral("menuMain_File"));
+  menuMain_File_New = NewAction(this, "menuMain_File_New", tr("&New..."));
+  menuMain_File_New->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  connect(menuMain_File_New, &QAction::triggered, this, &TfrmMain::menuMain_File_NewClick);
+  menuMain_File_Open = NewAction(this, "menuMain_File_Open", tr("&Open..."));
+  menuMain_File_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(menuMain_File_Open, &QAction::triggered, this, &TfrmMain::menuMain_File_OpenClick);
+  menuMain_File_RecentProjects = new QMenu(tr("&Recent Projects"), menuMain_FileMenu);
+  menuMain_File_RecentProjects->setObjectName(QStringLiteral("menuMain_File_RecentProjects"));
+  menuMain_File_Save = NewAction(this, "menuMain_File_Save", tr("&Save..."));
+  menuMain_File_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(menuMain_File_Save, &QAction::triggered, this, &TfrmMain::menuMain_File_SaveClick);
+  menuMain_File_SaveAs = NewAction(this, "menuMain_File_SaveAs", tr("Save &As..."));
+  connect(menuMain_File_SaveAs, &QAction::triggered, this, &TfrmMain::menuMain_File_SaveAsClick);
+  menuMain_File_CloseProject = NewAction(this, "menuMain_File_CloseProject", tr("&Close"));
+  menuMain_File_CloseProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  connect(menuMain_File_CloseProject, &QAction::triggered, this, &TfrmMain::spbtnClosePrjClick);
+  menuMain_File_InstallTemplate = NewAction(this, "menuMain_File_InstallTemplate", tr("Install Template"));
+  connect(menuMain_File_InstallTemplate, &QAction::triggered, this, &TfrmMain::menuMain_File_InstallTemplateClick);
+  menuMain_File_UpdateTemplateInProject =
+      NewAction(this, "menuMain_File_UpdateTemplateInProject", tr("Update Template in Project"));
+  connect(menuMain_File_UpdateTemplateInProject, &QAction::triggered, this,
+          &TfrmMain::menuMain_File_UpdateTemplateInProjectClick);
+  menuMain_File_Publish = NewAction(this, "menuMain_File_Publish", tr("&Publish..."));
+  connect(menuMain_File_Publish, &QAction::triggered, this, &TfrmMain::menuMain_File_PublishClick);
+  menuMain_File_PublishFTP = NewAction(this, "menuMain_File_PublishFTP", tr("Publish To &FTP..."));
+  connect(menuMain_File_PublishFTP, &QAction::triggered, this, &TfrmMain::menuMain_File_PublishFTPClick);
+  menuMain_File_Exit = NewAction(this, "menuMain_File_Exit", tr("E&xit"));
+  menuMain_File_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(menuMain_File_Exit, &QAction::triggered, this, &TfrmMain::menuMain_File_ExitClick);
+
+  menuMain_FileMenu->addAction(menuMain_File_New);
+  menuMain_FileMenu->addAction(menuMain_File_Open);
+  menuMain_FileMenu->addMenu(menuMain_File_RecentProjects);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_Save);
+  menuMain_FileMenu->addAction(menuMain_File_SaveAs);
+  menuMain_FileMenu->addAction(menuMain_File_CloseProject);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_InstallTemplate);
+  menuMain_FileMenu->addAction(menuMain_File_UpdateTemplateInProject);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_Publish);
+  menuMain_FileMenu->addAction(menuMain_File_PublishFTP);
+  menuMain_FileMenu->addSeparator();
+  menuMain_FileMenu->addAction(menuMain_File_Exit);
+
+  // View
+  menuMain_ViewMenu = menuMain->addMenu(tr("&View"));
+  menuMain_ViewMenu->setObjectName(QStringLiteral("menuMain_View"));
+  menuMain_View_ShowImageGrids = NewAction(this, "menuMain_View_ShowImageGrids", tr("Show Image &Grids"));
+  menuMain_View_ShowImageGrids->setCheckable(true);
+  connect(menuMain_View_ShowImageGrids, &QAction::triggered, this, &TfrmMain::checkboxHintClick);
+  menuMain_View_AutoRefresh = NewAction(this, "menuMain_View_AutoRefresh", tr("Auto-Refresh Enabled"));
+  menuMain_View_AutoRefresh->setCheckable(true);
+  connect(menuMain_View_AutoRefresh, &QAction::triggered, this, &TfrmMain::menuMain_View_AutoRefreshClick);
+  menuMain_View_Refresh = NewAction(this, "menuMain_View_Refresh", tr("&Refresh Preview"));
+  menuMain_View_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(menuMain_View_Refresh, &QAction::triggered, this, &TfrmMain::menuMain_View_RefreshClick);
+  menuMain_View_Preview = NewAction(this, "menuMain_View_Preview", tr("&Preview in Browser..."));
+  menuMain_View_Preview->setShortcut(QKeySequence(Qt::Key_F11));
+  connect(menuMain_View_Preview, &QAction::triggered, this, &TfrmMain::butBrowseClick);
+  menuMain_ViewMenu->addAction(menuMain_View_ShowImageGrids);
+  menuMain_ViewMenu->addAction(menuMain_View_AutoRefresh);
+  menuMain_ViewMenu->addSeparator();
+  menuMain_ViewMenu->addAction(menuMain_View_Refresh);
+  menuMain_ViewMenu->addAction(menuMain_View_Preview);
+
+  // Edit
+  menuMain_EditMenu = menuMain->addMenu(tr("&Edit"));
+  menuMain_EditMenu->setObjectName(QStringLiteral("menuMain_Edit"));
+  menuMain_Edit_SiteTitle = NewAction(this, "menuMain_Edit_SiteTitle", tr("Site &Title"));
+  connect(menuMain_Edit_SiteTitle, &QAction::triggered, this, &TfrmMain::menuMain_Edit_SiteTitleClick);
+  menuMain_Edit_Description1 = NewAction(this, "menuMain_Edit_Description1", tr("Description &1"));
+  connect(menuMain_Edit_Description1, &QAction::triggered, this, &TfrmMain::menuMain_Edit_Description1Click);
+  menuMain_Edit_Description2 = NewAction(this, "menuMain_Edit_Description2", tr("Description &2"));
+  connect(menuMain_Edit_Description2, &QAction::triggered, this, &TfrmMain::menuMain_Edit_Description2Click);
+  menuMain_Edit_Footer = NewAction(this, "menuMain_Edit_Footer", tr("Footer"));
+  connect(menuMain_Edit_Footer, &QAction::triggered, this, &TfrmMain::menuMain_Edit_FooterClick);
+  menuMain_Edit_FontSettings = NewAction(this, "menuMain_Edit_FontSettings", tr("&Font Settings..."));
+  connect(menuMain_Edit_FontSettings, &QAction::triggered, this, &TfrmMain::sbtnFontStyleClick);
+  menuMain_Edit_ImageManager = NewAction(this, "menuMain_Edit_ImageManager", tr("&Image Manager"));
+  connect(menuMain_Edit_ImageManager, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ImageManagerClick);
+  menuMain_Edit_ContactForm = NewAction(this, "menuMain_Edit_ContactForm", tr("Contact Form"));
+  connect(menuMain_Edit_ContactForm, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ContactFormClick);
+  menuMain_Edit_ProGallery = NewAction(this, "menuMain_Edit_ProGallery", tr("Photo Album Settings"));
+  connect(menuMain_Edit_ProGallery, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProGalleryClick);
+  menuMain_Edit_ProVideo = NewAction(this, "menuMain_Edit_ProVideo", tr("Video Player Settings"));
+  connect(menuMain_Edit_ProVideo, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProVideoClick);
+  menuMain_Edit_ProMusic = NewAction(this, "menuMain_Edit_ProMusic", tr("Music Player Settings"));
+  connect(menuMain_Edit_ProMusic, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProMusicClick);
+  menuMain_Edit_ProShopCart = NewAction(this, "menuMain_Edit_ProShopCart", tr("Shopping Cart Settings"));
+  connect(menuMain_Edit_ProShopCart, &QAction::triggered, this, &TfrmMain::menuMain_Edit_ProShopCartClick);
+  menuMain_EditMenu->addAction(menuMain_Edit_SiteTitle);
+  menuMain_EditMenu->addAction(menuMain_Edit_Description1);
+  menuMain_EditMenu->addAction(menuMain_Edit_Description2);
+  menuMain_EditMenu->addAction(menuMain_Edit_Footer);
+  menuMain_EditMenu->addSeparator();
+  menuMain_EditMenu->addAction(menuMain_Edit_FontSettings);
+  menuMain_EditMenu->addAction(menuMain_Edit_ImageManager);
+  menuMain_EditMenu->addAction(menuMain_Edit_ContactForm);
+  menuMain_EditMenu->addSeparator();
+  menuMain_EditMenu->addAction(menuMain_Edit_ProGallery);
+  menuMain_EditMenu->addAction(menuMain_Edit_ProVideo);
+  menuMain_EditMenu->addAction(menuMain_Edit_ProMusic);
+  menuMain_EditMenu->addAction(menuMain_Edit_ProShopCart);
+
+  // Options
+  menuMain_OptionsMenu = menuMain->addMenu(tr("&Options"));
+  menuMain_OptionsMenu->setObjectName(QStringLiteral("menuMain_Options"));
+  menuMain_Edit_FTPSettings = NewAction(this, "menuMain_Edit_FTPSettings", tr("&FTP Settings..."));
+  connect(menuMain_Edit_FTPSettings, &QAction::triggered, this, &TfrmMain::menuMain_Edit_FTPSettingsClick);
+  menuMain_OptionsMenu->addAction(menuMain_Edit_FTPSettings);
+  menuMain_Options_WebPlayer =
+      NewAction(this, "menuMain_Options_WebPlayer", tr("Play Flash with the built-in web player"));
+  menuMain_Options_WebPlayer->setCheckable(true);
+  connect(menuMain_Options_WebPlayer, &QAction::toggled, this, [this](bool on) { Settings.PlayWithWebPlayer = on; });
+  menuMain_OptionsMenu->addAction(menuMain_Options_WebPlayer);
+  miViewLanguage = new QMenu(tr("&Language"), menuMain_OptionsMenu);
+  miViewLanguage->setObjectName(QStringLiteral("miViewLanguage"));
+  menuMain_OptionsMenu->addMenu(miViewLanguage);
+
+  // Help
+  menuMain_HelpMenu = menuMain->addMenu(tr("&Help"));
+  menuMain_HelpMenu->setObjectName(QStringLiteral("menuMain_Help"));
+  menuMain_Help_UserGuide = NewAction(this, "menuMain_Help_UserGuide", tr("Online User &Guide"));
+  menuMain_Help_UserGuide->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(menuMain_Help_UserGuide, &QAction::triggered, this, &TfrmMain::menuMain_Help_UserGuideClick);
+  menuMain_Help_ContactSupport = NewAction(this, "menuMain_Help_ContactSupport", tr("Contact &Support"));
+  connect(menuMain_Help_ContactSupport, &QAction::triggered, this, &TfrmMain::menuMain_Help_ContactSupportClick);
+  menuMain_Help_About = NewAction(this, "menuMain_Help_About", tr("&About..."));
+  connect(menuMain_Help_About, &QAction::triggered, this, &TfrmMain::menuMain_Help_AboutClick);
+  menuMain_HelpMenu->addAction(menuMain_Help_UserGuide);
+  menuMain_HelpMenu->addAction(menuMain_Help_ContactSupport);
+  menuMain_HelpMenu->addSeparator();
+  menuMain_HelpMenu->addAction(menuMain_Help_About);
+}
+
+void TfrmMain::CreateToolBars() {
+  panelToolbar = NewPanel(this, "panelToolbar");
+  panelToolbar->setFixedHeight(kToolbarPanelHeight);
+  auto* layout = new QVBoxLayout(panelToolbar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto addButton = [this](QToolBar* bar, const char* name, const QString& caption, const QString& hint,
+                          const QIcon& icon, void (TfrmMain::*handler)()) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setText(caption);
+    button->setToolTip(hint.isEmpty() ? caption : hint);
+    button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    connect(button, &QToolButton::clicked, this, handler);
+    bar->addWidget(button);
+    return button;
+  };
+
+  ToolBar = new QToolBar(panelToolbar);
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setMovable(false);
+  ToolBar->setFloatable(false);
+  tbNew = addButton(ToolBar, "tbNew", {}, tr("Create New Project"), ThemeIcon("document-new", QStyle::SP_FileIcon),
+                    &TfrmMain::butWizardClick);
+  tbOpen = addButton(ToolBar, "tbOpen", {}, tr("Open Project"),
+                     ThemeIcon("document-open", QStyle::SP_DialogOpenButton), &TfrmMain::butOpenClick);
+  tbSave = addButton(ToolBar, "tbSave", {}, tr("Save Project"),
+                     ThemeIcon("document-save", QStyle::SP_DialogSaveButton), &TfrmMain::butSaveClick);
+  tbClose = addButton(ToolBar, "tbClose", {}, tr("Close Project"),
+                      ThemeIcon("document-close", QStyle::SP_DialogCloseButton), &TfrmMain::spbtnClosePrjClick);
+  ToolBar->addSeparator();
+  tbRefresh = addButton(ToolBar, "tbRefresh", {}, tr("Refresh Preview"),
+                        ThemeIcon("view-refresh", QStyle::SP_BrowserReload), &TfrmMain::butRefreshClick);
+  tbPreview = addButton(ToolBar, "tbPreview", {}, tr("Preview in Browser"),
+                        ThemeIcon("web-browser", QStyle::SP_DesktopIcon), &TfrmMain::butBrowseClick);
+  ToolBar->addSeparator();
+  tbPublish = addButton(ToolBar, "tbPublish", {}, tr("Publish"), ThemeIcon("document-send", QStyle::SP_DirOpenIcon),
+                        &TfrmMain::butPublishClick);
+  tbPublishFtp = addButton(ToolBar, "tbPublishFtp", {}, tr("Publish and Upload to FTP"),
+                           ThemeIcon("network-server", QStyle::SP_DriveNetIcon), &TfrmMain::spbtnFtpClick);
+  ToolBar->addSeparator();
+  tbFontStyle = addButton(ToolBar, "tbFontStyle", {}, tr("Font Settings"),
+                          ThemeIcon("preferences-desktop-font", QStyle::SP_FileDialogDetailedView),
+                          &TfrmMain::sbtnFontStyleClick);
+  ToolBar->addSeparator();
+  spbtnImageManager = addButton(ToolBar, "spbtnImageManager", tr("Image Manager"),
+                                tr("Image Manager for Site and Content Image"),
+                                ThemeIcon("image-x-generic", QStyle::SP_FileDialogContentsView),
+                                &TfrmMain::spbtnImageManagerClick);
+  ToolBar->addSeparator();
+  spbtnContactForm = addButton(ToolBar, "spbtnContactForm", tr("Contact Form Settings"), {},
+                               ThemeIcon("mail-message-new", QStyle::SP_MessageBoxInformation),
+                               &TfrmMain::spbtnContactFormClick);
+  spbtnAutoRefresh = addButton(ToolBar, "spbtnAutoRefresh", tr("Auto-Refresh"), {},
+                               ThemeIcon("view-refresh", QStyle::SP_BrowserReload), &TfrmMain::spbtnDsblAutoRefrClick);
+  // The auto-refresh button is kept but never shown; the View menu switches.
+  for (QAction* action : ToolBar->actions())
+    if (ToolBar->widgetForAction(action) == spbtnAutoRefresh) action->setVisible(false);
+  layout->addWidget(ToolBar);
+
+  ToolBar2 = new QToolBar(panelToolbar);
+  ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+  ToolBar2->setMovable(false);
+  ToolBar2->setFloatable(false);
+  sbProGallery = addButton(ToolBar2, "sbProGallery", tr("Photo Album Settings"), tr("Trelvo Built-in Gallery Settings"),
+                           ThemeIcon("camera-photo", QStyle::SP_FileDialogInfoView), &TfrmMain::sbProGalleryClick);
+  sbProVideo = addButton(ToolBar2, "sbProVideo", tr("Video Player Settings"), {},
+                         ThemeIcon("video-x-generic", QStyle::SP_MediaPlay), &TfrmMain::sbProVideoClick);
+  sbProMusic = addButton(ToolBar2, "sbProMusic", tr("Music Player Settings"), {},
+                         ThemeIcon("audio-x-generic", QStyle::SP_MediaVolume), &TfrmMain::sbProMusicClick);
+  sbProShopCart = addButton(ToolBar2, "sbProShopCart", tr("Shopping Cart Settings"),
+                            tr("Trelvo Built-in Shopping Cart Settings"),
+                            ThemeIcon("emblem-money", QStyle::SP_DialogApplyButton), &TfrmMain::sbProShopCartClick);
+  layout->addWidget(ToolBar2);
+}
+
+void TfrmMain::CreateLeftPages() {
+  pagecontrolTop = new QTabWidget(dfsSplitter2);
+  pagecontrolTop->setObjectName(QStringLiteral("pagecontrolTop"));
+  pagecontrolTop->setMinimumWidth(kNarrowTopPageWidth);
+
+  // "Menus": the menu tree and the item editor.
+  pageEdit = NewPanel(pagecontrolTop, "pageEdit");
+  auto* editLayout = new QVBoxLayout(pageEdit);
+  editLayout->setContentsMargins(2, 2, 2, 2);
+  treeMenu = new QTreeWidget(pageEdit);
+  treeMenu->setObjectName(QStringLiteral("treeMenu"));
+  treeMenu->setHeaderHidden(true);
+  treeMenu->setColumnCount(1);
+  treeMenu->setIndentation(kTreeIndent);
+  treeMenu->setFont(QFont(QStringLiteral("Arial")));
+  {
+    // The selection stays visible when the tree loses the focus.
+    QPalette palette = treeMenu->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    treeMenu->setPalette(palette);
+  }
+  editLayout->addWidget(CreateMenuTools(pageEdit));
+  editLayout->addWidget(treeMenu, 1);
+
+  groupEditItem = new QGroupBox(tr("Edit Item"), pageEdit);
+  groupEditItem->setObjectName(QStringLiteral("groupEditItem"));
+  auto* groupLayout = new QVBoxLayout(groupEditItem);
+  editMenuItemName = new QLineEdit(groupEditItem);
+  editMenuItemName->setObjectName(QStringLiteral("editMenuItemName"));
+  groupLayout->addWidget(editMenuItemName);
+  auto addRadio = [this, groupLayout](const char* name, const QString& caption) {
+    auto* radio = new QRadioButton(caption, groupEditItem);
+    radio->setObjectName(QString::fromLatin1(name));
+    groupLayout->addWidget(radio);
+    return radio;
+  };
+  radioItemTypeText = addRadio("radioItemTypeText", tr("Text"));
+  radioItemTypeExternalLink = addRadio("radioItemTypeExternalLink", tr("Link"));
+  radioItemTypeExternalFile = addRadio("radioItemTypeExternalFile", tr("Image/Flash Album"));
+  radioItemTypeMenuHeader = addRadio("radioItemTypeMenuHeader", tr("Menu Header Only"));
+  radioItemTypeNotUsed = addRadio("radioItemTypeNotUsed", tr("Not Used (Hidden)"));
+  editLayout->addWidget(groupEditItem);
+  pagecontrolTop->addTab(pageEdit, tr("Menus"));
+
+  pageDesign = NewPanel(pagecontrolTop, "pageDesign");
+  pagecontrolTop->addTab(pageDesign, tr("Design"));
+  tabHTMLMeta = NewPanel(pagecontrolTop, "tabHTMLMeta");
+  pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
+
+  connect(pagecontrolTop, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolTopChange);
+  ConnectMenuTree();
+}
+
+void TfrmMain::CreateBottomPanel() {
+  panelBottom = NewPanel(dfsSplitter1, "panelBottom");
+  panelBottom->setMinimumHeight(kBottomPanelMinHeight);
+  auto* layout = new QVBoxLayout(panelBottom);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  pagecontrolBottom = new QTabWidget(panelBottom);
+  pagecontrolBottom->setObjectName(QStringLiteral("pagecontrolBottom"));
+  pageMainInfo = NewPanel(pagecontrolBottom, "pageMainInfo");
+  pagecontrolBottom->insertTab(kPageMainInfo, pageMainInfo, tr("Main Information"));
+  pageText = NewPanel(pagecontrolBottom, "pageText");
+  pagecontrolBottom->insertTab(kPageText, pageText, tr("Text"));
+  pageLink = NewPanel(pagecontrolBottom, "pageLink");
+  pagecontrolBottom->insertTab(kPageLink, pageLink, tr("Link"));
+  pageFile = NewPanel(pagecontrolBottom, "pageFile");
+  pagecontrolBottom->insertTab(kPageFile, pageFile, tr("Image/Flash"));
+  pageMenuHeader = NewPanel(pagecontrolBottom, "pageMenuHeader");
+  auto* headerLayout = new QVBoxLayout(pageMenuHeader);
+  lblMenuHeaderNoContent = new QLabel(tr("( This item has no content. )"), pageMenuHeader);
+  lblMenuHeaderNoContent->setObjectName(QStringLiteral("lblMenuHeaderNoContent"));
+  lblMenuHeaderNoContent->setAlignment(Qt::AlignCenter);
+  headerLayout->addWidget(lblMenuHeaderNoContent);
+  pagecontrolBottom->insertTab(kPageMenuHeader, pageMenuHeader, tr("Menu Header"));
+  layout->addWidget(pagecontrolBottom, 1);
+  CreateTextPage();
+  CreateLinkPage();
+  CreateFilePage();
+
+  panelBottomParent = NewPanel(panelBottom, "panelBottomParent");
+  panelBottomParent->setFixedHeight(kBottomButtonPanelHeight);
+  auto* buttons = new QHBoxLayout(panelBottomParent);
+  buttons->setContentsMargins(4, 1, 2, 0);  // the reduced tag tool bar stands at 4, 1
+  tbTagButtons = new QToolBar(panelBottomParent);
+  tbTagButtons->setObjectName(QStringLiteral("tbTagButtons"));
+  tbTagButtons->setMovable(false);
+  tbTagButtons->setFloatable(false);
+  buttons->addWidget(tbTagButtons);
+  buttons->addStretch(1);
+  CreateTagButtons();
+  auto addButton = [this, buttons](const char* name, const QString& caption, void (TfrmMain::*handler)()) {
+    auto* button = new QPushButton(caption, panelBottomParent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, handler);
+    buttons->addWidget(button);
+    return button;
+  };
+  butRefresh = addButton("butRefresh", tr("Refresh"), &TfrmMain::butRefreshClick);
+  butBrowse = addButton("butBrowse", tr("Preview"), &TfrmMain::butBrowseClick);
+  butPublish = addButton("butPublish", tr("Publish"), &TfrmMain::butPublishClick);
+  butFtp = addButton("butFtp", tr("FTP"), &TfrmMain::spbtnFtpClick);
+  layout->addWidget(panelBottomParent);
+  connect(pagecontrolBottom, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolBottomChange);
+}
+
+// ---------------------------------------------------------------------------
+// Creation, first showing and closing
+
+void TfrmMain::FormCreate() {
+  // 1. The text tables start in English.
+  Texts.ResetToEnglish();
+  // 2. Numbers are formatted with "." as the decimal separator.
+  std::setlocale(LC_NUMERIC, "C");
+  // 3. The default font set is part of the settings record and starts empty.
+  // 4. "Menus" in front.
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+  // 5. An empty preview.
+  WB->setUrl(QUrl(QStringLiteral("about:blank")));
+  // 6. The working, wizard preview and images folders.
+  Folders.CreateWindowFolders();
+  // 7. The settings.
+  ReadSettings();
+  Themes.Load(Folders.appDir / trelvo::TProThemeSetting::kFileName);
+  // 8. The (empty) site document object.
+  ResetProject();
+  // 9. Only "Main Information" below until an item is selected.
+  for (int page : {kPageText, kPageFile, kPageLink, kPageMenuHeader}) pagecontrolBottom->setTabVisible(page, false);
+  pagecontrolBottom->setCurrentIndex(kPageMainInfo);
+  // 11. No project yet.
+  SetProjectControlsEnabled(false);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    TntFormShow();
+  }
+}
+
+void TfrmMain::TntFormShow() {
+  BuildLanguageMenu();
+  ShowAutoRefreshState(Settings.AutoRefresh);
+  // The wizard comes after the window has been painted.
+  QTimer::singleShot(0, this, &TfrmMain::ShowStartupWizard);
+}
+
+void TfrmMain::ShowStartupWizard() {
+  // The window has been painted; let what is still pending run first.
+  QCoreApplication::processEvents();
+  // The wizard opens on its start page with "Create New Flash Website"
+  // chosen. It is modal to this window and goes when it closes; nothing here
+  // waits for it.
+  auto* wizard = new TfrmWizard(*this);
+  wizard->setAttribute(Qt::WA_DeleteOnClose);
+  if (WizardHookSlot()) {
+    WizardHookSlot()(*wizard, std::nullopt);
+    delete wizard;
+    return;
+  }
+  wizard->open();
+}
+
+void TfrmMain::RunWizard(std::optional<TfrmWizard::StartOption> option) {
+  TfrmWizard wizard(*this);
+  if (option) wizard.SelectStartOption(*option);
+  if (WizardHookSlot()) {
+    WizardHookSlot()(wizard, option);
+    return;
+  }
+  wizard.exec();
+}
+
+TfrmMain::WizardHook TfrmMain::SetWizardHook(WizardHook hook) { return std::exchange(WizardHookSlot(), std::move(hook)); }
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  // Stays ignored when the query says no or an error ends the close.
+  event->ignore();
+  if (!FormCloseQuery()) return;
+  FormClose();
+  event->accept();
+}
+
+bool TfrmMain::FormCloseQuery() {
+  if (!Project || !Project->Loaded || !Project->Modified) return true;
+  switch (ShowMessage(Texts.Message(trelvo::msg::kSaveChanges), MsgType::Confirmation, MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes:
+      menuMain_File_SaveClick();
+      return Project->IsSaved();
+    case MsgResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TfrmMain::FormClose() {
+  ClearWorkingFolder();
+  WriteSettingsReported();
+}
+
+// ---------------------------------------------------------------------------
+// Project state
+
+void TfrmMain::SetProjectControlsEnabled(bool enabled) {
+  pagecontrolBottom->setEnabled(enabled);
+  treeMenu->setEnabled(enabled);
+  panelBottomParent->setEnabled(enabled);
+
+  for (QRadioButton* radio : {radioItemTypeText, radioItemTypeExternalLink, radioItemTypeExternalFile,
+                              radioItemTypeMenuHeader, radioItemTypeNotUsed})
+    radio->setEnabled(enabled);
+  {
+    const QSignalBlocker blocker(editMenuItemName);
+    editMenuItemName->clear();
+  }
+
+  for (QToolButton* button : {tbSave, tbClose, tbRefresh, tbPreview, tbPublish, tbPublishFtp, tbFontStyle,
+                              spbtnImageManager, spbtnContactForm, sbProGallery, sbProVideo, sbProMusic, sbProShopCart})
+    button->setEnabled(enabled);
+
+  for (QAction* action : {menuMain_File_Save, menuMain_File_SaveAs, menuMain_File_CloseProject, menuMain_File_Publish,
+                          menuMain_File_PublishFTP, menuMain_File_UpdateTemplateInProject, menuMain_Edit_FTPSettings})
+    action->setEnabled(enabled);
+  for (QAction* action : menuMain_EditMenu->actions())
+    if (!action->isSeparator()) action->setEnabled(enabled);
+  for (QAction* action : menuMain_ViewMenu->actions())
+    if (!action->isSeparator()) action->setEnabled(enabled);
+
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+  for (int page = 0; page < pagecontrolTop->count(); ++page) pagecontrolTop->setTabEnabled(page, enabled);
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+
+  for (QPushButton* button : {butRefresh, butBrowse, butPublish, butFtp}) button->setEnabled(enabled);
+}
+
+void TfrmMain::SetProjectCaption() {
+  if (!Project || Project->ProjectFile.empty()) {
+    SetProductCaption();
+    return;
+  }
+  setWindowTitle(QStr(Project->ProjectFile) + QStringLiteral(" - ") + QString::fromLatin1(kProductTitle));
+}
+
+void TfrmMain::SetProductCaption() { setWindowTitle(QString::fromLatin1(kProductTitle)); }
+
+std::unique_ptr<TProject> TfrmMain::CreateProjectObject() const {
+  auto project = std::make_unique<TProject>(Settings.DefaultFonts);
+  if (Settings.DefaultFonts.ApplyNew)
+    project->ProjectFonts.Assign(Settings.DefaultFonts);
+  else
+    project->ProjectFonts.Clear();
+  project->AutoRefresh = Settings.AutoRefresh;
+  project->TemplatesDir = Folders.templatesDir;
+  return project;
+}
+
+void TfrmMain::ClearWorkingFolder() {
+  trelvo::EmptyFolder(Folders.workDir, false);
+  std::error_code error;
+  std::filesystem::create_directories(Folders.workDir, error);
+  SetProductCaption();
+}
+
+void TfrmMain::ResetProject() {
+  Project = CreateProjectObject();
+  Project->Hooks.EditorText = [this] { return StdStr(MemoText()); };
+  Preview->AttachProject(Project.get());
+}
+
+bool TfrmMain::OpenSiteFromWorkingFolder(const std::filesystem::path& folder) {
+  // 1. The HTML page settings start from their defaults; the template's own
+  //    "htmldata" replaces them while the document loads.
+  Preview->HtmlPage.ResetToDefaults();
+  // 2.
+  EditedNode = nullptr;
+  // 3. A fresh project object. The template folder was given to the one the
+  //    wizard prepared; it belongs to this site as well.
+  const std::string templatePath = Project ? Project->TemplatePath : std::string();
+  ResetProject();
+  Project->TemplatePath = templatePath;
+  // 4. The document; a template without a readable one still opens, empty.
+  Project->DocPath = folder / "index.xml";
+  if (!Project->Load()) {
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+  } else if (!Project->LoadTemplateOriginal()) {
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+  }
+  // 5. and 6.
+  LoadProjectFonts();
+  LoadSiteObjectsAndDesignLists();
+  // 7.
+  BuildMenuTree();
+  // 8. A new site counts as unsaved.
+  Project->MarkModified();
+  // 9. "Main Info".
+  if (treeMenu->topLevelItemCount() > 0) treeMenu->setCurrentItem(treeMenu->topLevelItem(0));
+  // 10. to 12.
+  FillSiteTextFields();
+  ShowSiteDesign();
+  UpdateIntroBoxes();
+  return Project->Loaded;
+}
+
+bool TfrmMain::OpenProject() {
+  // 1. to 3.
+  EditedNode = nullptr;
+  Preview->ShowBlank();
+  {
+    DisabledWindow disabled(this);
+    UnpackArchive(trelvo::fs::u8path(Project->ProjectFile), Folders.workDir);
+  }
+  // 4.
+  Project->DocPath = Folders.workDir / "index.xml";
+  if (!Project->Load()) {
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+    // 5. Nothing to show: back to no project.
+    CloseProject();
+    return false;
+  }
+  if (!Project->LoadTemplateOriginal())
+    ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+  // 6. Templates made before the root carried a version are legacy ones.
+  Project->LegacyTemplate = !Project->Doc.document_element().attribute("version");
+  // 7.
+  LoadProjectFonts();
+  LoadSiteObjectsAndDesignLists();
+  // 8.
+  BuildMenuTree();
+  if (treeMenu->topLevelItemCount() > 0) treeMenu->setCurrentItem(treeMenu->topLevelItem(0));
+  // 9.
+  FillSiteTextFields();
+  ShowSiteDesign();
+  // 10.
+  Preview->ShowPage(Folders.workDir / "index.html");
+  // 11.
+  UpgradeSiteObjects();
+  // 12. to 15.
+  Project->ClearModified();
+  AddRecentProject(Project->ProjectFile);
+  SetProjectCaption();
+  SetProjectControlsEnabled(true);
+  UpdateIntroBoxes();
+  return true;
+}
+
+void TfrmMain::BuildMenuTree() {
+  BuildingTree = true;
+  // The nodes go; none of them can stay the edited one.
+  EditedNode = nullptr;
+  {
+    const QSignalBlocker blocker(treeMenu);
+    treeMenu->clear();
+    const trelvo::MenuTree tree = Project->BuildMenuTree(Texts.Caption(trelvo::cap::kMainInfo));
+    MainItemCount = tree.MainItemCount;
+    for (const trelvo::MenuNode& node : tree.Nodes) {
+      auto* item = new QTreeWidgetItem(treeMenu, QStringList{QStr(node.Caption)});
+      item->setData(0, kNodeDataRole, node.Data);
+      // Captions are edited in place; "Main Info" keeps its own.
+      if (node.Data != -1) item->setFlags(item->flags() | Qt::ItemIsEditable);
+      for (const trelvo::MenuNode& child : node.Children) {
+        auto* sub = new QTreeWidgetItem(item, QStringList{QStr(child.Caption)});
+        sub->setData(0, kNodeDataRole, child.Data);
+        sub->setFlags(sub->flags() | Qt::ItemIsEditable);
+      }
+    }
+    treeMenu->expandAll();
+    treeMenu->setCurrentItem(nullptr);
+  }
+  BuildingTree = false;
+}
+
+bool TfrmMain::ConfirmDiscardChanges(int messageId) {
+  if (!Project->Modified) return true;
+  return ShowMessage(Texts.Message(messageId), MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+void TfrmMain::CleanUnusedFiles() {
+  if (!Project->Loaded) return;
+  trelvo::CleanUnusedFiles(Folders.workDir,
+                           trelvo::CollectReferencedPaths(Project->Doc, Preview->HtmlPage.BGImage));
+}
+
+void TfrmMain::RunWithProgressWindow(
+    const std::function<void(const std::function<void(std::uint64_t, std::uint64_t)>&)>& work) {
+  TfrmProgressBar progress(this);
+  progress.ShowWorking();
+  emit ProgressWindowShown(&progress);
+  work([&progress](std::uint64_t done, std::uint64_t total) { progress.SetProgress(done, total); });
+}
+
+bool TfrmMain::PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive) {
+  bool packed = false;
+  RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
+    packed = trelvo::PackFolder(folder, archive, progress);
+  });
+  if (!packed) ShowMessage(kCannotSaveProject, MsgType::Information, MsgButtons::Ok);
+  return packed;
+}
+
+bool TfrmMain::UnpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder) {
+  trelvo::UnpackResult result = trelvo::UnpackResult::Unreadable;
+  RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
+    result = trelvo::UnpackArchive(archive, folder, progress);
+  });
+  // An archive with entries that would leave the folder is as wrong as an
+  // unreadable one; nothing of it was written.
+  if (result != trelvo::UnpackResult::Ok) ShowMessage(kWrongFileProject, MsgType::Information, MsgButtons::Ok);
+  return result == trelvo::UnpackResult::Ok;
+}
+
+bool TfrmMain::WriteProjectArchive(const std::string& file) {
+  trelvo::SaveArchiveResult result = trelvo::SaveArchiveResult::Failed;
+  {
+    DisabledWindow disabled(this);
+    RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
+      // The previous archive waits as the ".pro" backup until the new one is
+      // complete, and comes back when packing fails.
+      result = trelvo::SaveProjectArchive(Folders.workDir, trelvo::fs::u8path(file), progress);
+    });
+  }
+  if (result == trelvo::SaveArchiveResult::Saved) return true;
+  ShowMessage(kCannotSaveProject, MsgType::Information, MsgButtons::Ok);
+  return false;
+}
+
+bool TfrmMain::SaveProject() {
+  CleanUnusedFiles();
+  if (Project->DocPath.empty()) return false;
+  if (trelvo::SaveNeedsNewName(Project->ProjectFile, Folders.sampleProjectDir)) return SaveProjectAs();
+  Project->Save(false);
+  const bool saved = WriteProjectArchive(Project->ProjectFile);
+  if (saved) Project->ClearModified();
+  SetProjectCaption();
+  return saved;
+}
+
+bool TfrmMain::SaveProjectAs() {
+  QFileDialog sdPrjFile(this);
+  sdPrjFile.setObjectName(QStringLiteral("sdPrjFile"));
+  sdPrjFile.setAcceptMode(QFileDialog::AcceptSave);
+  sdPrjFile.setFileMode(QFileDialog::AnyFile);
+  // The overwrite question comes after the extension has been added.
+  sdPrjFile.setOption(QFileDialog::DontConfirmOverwrite);
+  sdPrjFile.setNameFilter(QtFileFilter(Texts.Filter(trelvo::filt::kProjects)));
+  sdPrjFile.setDirectory(QStr(Settings.LastOpenFolder));
+  const QString chosen = ExecFileDialog(sdPrjFile);
+  if (chosen.isEmpty()) return false;
+
+  const std::string file = trelvo::ProjectFileNameFor(StdStr(chosen));
+  std::error_code error;
+  if (std::filesystem::exists(trelvo::fs::u8path(file), error) &&
+      ShowMessage(Texts.Message(trelvo::msg::kOverwriteProject), MsgType::Confirmation, MsgButtons::YesNo) !=
+          MsgResult::Yes)
+    return false;
+
+  Settings.LastOpenFolder = trelvo::fs::u8path(file).parent_path().string();
+  Project->ProjectFile = file;
+  Project->Save(false);
+  const bool saved = WriteProjectArchive(file);
+  AddRecentProject(file);
+  SetProjectCaption();
+  if (saved) Project->ClearModified();
+  return saved;
+}
+
+void TfrmMain::AddRecentProject(const std::string& path) {
+  // Sample projects are never offered again as the user's own.
+  if (path.empty() || trelvo::IsInSampleFolder(trelvo::fs::u8path(path), Folders.sampleProjectDir)) return;
+  Settings.AddRecent(path);
+  BuildRecentProjectsMenu();
+}
+
+void TfrmMain::CloseProject() {
+  // 1.
+  Preview->ShowBlank();
+  pagecontrolTop->setCurrentIndex(kPageEdit);
+  pagecontrolBottom->setCurrentIndex(kPageMainInfo);
+  // 2.
+  BuildingTree = true;
+  {
+    const QSignalBlocker blocker(treeMenu);
+    treeMenu->clear();
+  }
+  BuildingTree = false;
+  EditedNode = nullptr;
+  MainItemCount = 0;
+  ClearItemEditor();
+  // 3.
+  ResetMainInfoFields();
+  // 4. (SetProjectControlsEnabled empties the item name quietly.)
+  ResetProject();
+  SetProjectControlsEnabled(false);
+  for (int page : {kPageText, kPageLink, kPageFile, kPageMenuHeader}) pagecontrolBottom->setTabVisible(page, false);
+  // 5.
+  SetProductCaption();
+  ClearWorkingFolder();
+}
+
+// Steps owned by the site design features; nothing to do until they exist.
+void TfrmMain::LoadProjectFonts() {}
+void TfrmMain::LoadSiteObjectsAndDesignLists() {}
+void TfrmMain::FillSiteTextFields() {}
+void TfrmMain::ShowSiteDesign() {}
+void TfrmMain::UpdateIntroBoxes() {}
+void TfrmMain::UpgradeSiteObjects() {}
+void TfrmMain::ResetMainInfoFields() {}
+
+// ---------------------------------------------------------------------------
+// Project commands
+
+void TfrmMain::menuMain_File_NewClick() {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedCreateNew)) return;
+  RunWizard(TfrmWizard::StartOption::NewSite);
+}
+
+void TfrmMain::menuMain_File_OpenClick() {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedOpenNew)) return;
+  RunWizard(TfrmWizard::StartOption::RecentProjects);
+}
+
+void TfrmMain::menuMain_File_SaveClick() {
+  const bool saved = SaveProject();
+  if (saved) {
+    AddRecentProject(Project->ProjectFile);
+    Project->ClearModified();
+  } else if (Project->ProjectFile.empty()) {
+    // The file dialog of a new site was cancelled.
+    Project->MarkModified();
+  }
+}
+
+void TfrmMain::menuMain_File_SaveAsClick() { SaveProjectAs(); }
+
+void TfrmMain::spbtnClosePrjClick() {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedClose)) return;
+  CloseProject();
+}
+
+void TfrmMain::RecentProjectClick(const QString& projectFile) {
+  if (!ConfirmDiscardChanges(trelvo::msg::kNotSavedOpenNew)) return;
+  ClearWorkingFolder();
+  ResetProject();
+  Project->ProjectFile = StdStr(projectFile);
+  SetProjectCaption();
+  OpenProject();
+}
+
+void TfrmMain::butRefreshClick() { Preview->RefreshPreview(true); }
+
+void TfrmMain::menuMain_View_RefreshClick() { Preview->RefreshPreview(false); }
+
+void TfrmMain::butBrowseClick() { Preview->PreviewInBrowser(); }
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TfrmMain::ReadSettings() {
+  if (!Settings.Read(Folders.settingsFile, *Secrets)) {
+    // A missing or unreadable file: start clean and write a fresh one.
+    ClearWorkingFolder();
+    WriteSettingsReported();
+  }
+  BuildRecentProjectsMenu();
+  ShowAutoRefreshState(Settings.AutoRefresh);
+  menuMain_Options_WebPlayer->setChecked(Settings.PlayWithWebPlayer);
+}
+
+void TfrmMain::WriteSettings() { Settings.Write(Folders.settingsFile, *Secrets); }
+
+void TfrmMain::WriteSettingsReported() {
+  try {
+    WriteSettings();
+  } catch (const std::exception& error) {
+    ShowErrorReport(error);
+  }
+}
+
+void TfrmMain::BuildRecentProjectsMenu() {
+  menuMain_File_RecentProjects->clear();
+  for (const std::string& path : Settings.RecentProjects) {
+    const QString projectFile = QStr(path);
+    QAction* entry = menuMain_File_RecentProjects->addAction(projectFile);
+    connect(entry, &QAction::triggered, this, [this, projectFile] { RecentProjectClick(projectFile); });
+  }
+  menuMain_File_RecentProjects->menuAction()->setEnabled(!Settings.RecentProjects.empty());
+}
+
+void TfrmMain::ShowAutoRefreshState(bool state) {
+  menuMain_View_AutoRefresh->setText(QStr(Texts.Caption(trelvo::cap::kAutoRefreshEnabled)));
+  menuMain_View_AutoRefresh->setChecked(state);
+  spbtnAutoRefresh->setText(
+      QStr(Texts.Caption(state ? trelvo::cap::kAutoRefreshEnabled : trelvo::cap::kAutoRefreshDisabled)));
+  spbtnAutoRefresh->setIcon(state ? ThemeIcon("view-refresh", QStyle::SP_BrowserReload)
+                                  : ThemeIcon("process-stop", QStyle::SP_BrowserStop));
+}
+
+void TfrmMain::SetAutoRefresh() {
+  Settings.AutoRefresh = !Settings.AutoRefresh;
+  Project->AutoRefresh = Settings.AutoRefresh;
+  ShowAutoRefreshState(Settings.AutoRefresh);
+}
+
+void TfrmMain::BuildLanguageMenu() {
+  // The entries come from the language list; without one the interface
+  // stays English and the menu is off.
+  std::error_code error;
+  const bool hasList = std::filesystem::is_regular_file(Folders.languagesDir / "Languages.xml", error);
+  miViewLanguage->menuAction()->setEnabled(hasList);
+}
+
+// ---------------------------------------------------------------------------
+// Left page control
+
+void TfrmMain::pagecontrolTopChange(int index) {
+  switch (index) {
+    case kPageEdit:
+      pageEditShow();
+      break;
+    case kPageDesign:
+      pageDesignShow();
+      break;
+    case kPageHtml:
+      tabHTMLMetaShow();
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmMain::SetTopPageWidth(int width) {
+  const QList<int> sizes = dfsSplitter2->sizes();
+  const int total = std::max(std::accumulate(sizes.begin(), sizes.end(), 0), width + kNarrowTopPageWidth);
+  dfsSplitter2->setSizes({width, total - width});
+}
+
+void TfrmMain::pageEditShow() { SetTopPageWidth(kNarrowTopPageWidth); }
+
+void TfrmMain::pageDesignShow() { SetTopPageWidth(kNarrowTopPageWidth); }
+
+void TfrmMain::tabHTMLMetaShow() { SetTopPageWidth(kWideTopPageWidth); }
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfrmMain::butWizardClick() { menuMain_File_NewClick(); }
+void TfrmMain::butOpenClick() { menuMain_File_OpenClick(); }
+void TfrmMain::butSaveClick() { menuMain_File_SaveClick(); }
+void TfrmMain::menuMain_File_ExitClick() { close(); }
+void TfrmMain::menuMain_File_PublishClick() { butPublishClick(); }
+void TfrmMain::menuMain_File_PublishFTPClick() { spbtnFtpClick(); }
+void TfrmMain::menuMain_View_AutoRefreshClick() { SetAutoRefresh(); }
+void TfrmMain::spbtnDsblAutoRefrClick() { SetAutoRefresh(); }
+void TfrmMain::menuMain_Edit_ImageManagerClick() { spbtnImageManagerClick(); }
+void TfrmMain::menuMain_Edit_ContactFormClick() { spbtnContactFormClick(); }
+void TfrmMain::menuMain_Edit_ProGalleryClick() { sbProGalleryClick(); }
+void TfrmMain::menuMain_Edit_ProVideoClick() { sbProVideoClick(); }
+void TfrmMain::menuMain_Edit_ProMusicClick() { sbProMusicClick(); }
+void TfrmMain::menuMain_Edit_ProShopCartClick() { sbProShopCartClick(); }
+
+// Commands whose features are added by the other parts of the window.
+void TfrmMain::menuMain_File_InstallTemplateClick() {}
+void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
+void TfrmMain::checkboxHintClick() {}
+void TfrmMain::menuMain_Edit_SiteTitleClick() {}
+void TfrmMain::menuMain_Edit_Description1Click() {}
+void TfrmMain::menuMain_Edit_Description2Click() {}
+void TfrmMain::menuMain_Edit_FooterClick() {}
+void TfrmMain::sbtnFontStyleClick() {}
+void TfrmMain::spbtnImageManagerClick() {}
+void TfrmMain::spbtnContactFormClick() {}
+void TfrmMain::sbProGalleryClick() {}
+void TfrmMain::sbProVideoClick() {}
+void TfrmMain::sbProMusicClick() {}
+void TfrmMain::sbProShopCartClick() {}
+void TfrmMain::menuMain_Edit_FTPSettingsClick() {}
+void TfrmMain::menuMain_Help_UserGuideClick() {}
+void TfrmMain::menuMain_Help_ContactSupportClick() {}
+void TfrmMain::menuMain_Help_AboutClick() {}
+void TfrmMain::butPublishClick() {}
+void TfrmMain::spbtnFtpClick() {}

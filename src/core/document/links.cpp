@@ -1,0 +1,98 @@
+#include "core/document/links.h"
+
+#include "core/common/helpers.h"
+
+namespace trelvo {
+
+namespace {
+
+bool IsAsciiAlnum(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'); }
+
+std::string ReplaceAll(std::string_view text, char what, std::string_view with) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    if (ch == what)
+      out += with;
+    else
+      out += ch;
+  }
+  return out;
+}
+
+// A value inside href="...": a double quote would end the attribute.
+std::string HrefPart(std::string_view text) { return ReplaceAll(text, '"', "%22"); }
+
+// A value inside a single-quoted javascript string inside href="...".
+std::string ScriptPart(std::string_view text) { return ReplaceAll(HrefPart(text), '\'', "%27"); }
+
+std::string PopupAddress(const LinkDialogFields& f) {
+  return "javascript:void(window.open('" + ScriptPart(f.address) + "',null,'width=" + ScriptPart(f.width) +
+         ",height=" + ScriptPart(f.height) + "'));";
+}
+
+}  // namespace
+
+std::string PercentEncodeUtf8(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (IsAsciiAlnum(b)) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string BuildPayPalLink(std::string_view account, std::string_view itemName, std::string_view price,
+                            std::string_view currency, std::string_view webPaymentAddress) {
+  std::string link(webPaymentAddress);
+  link += "?charset=utf-8&cmd=_xclick&business=";
+  link += Trim(account);
+  link += "&item_name=";
+  link += PercentEncodeUtf8(Trim(itemName));
+  link += "&amount=";
+  link += Trim(price);
+  link += "&currency_code=";
+  link += Trim(currency);
+  return link;
+}
+
+LinkDialogResult BuildLinkResult(LinkDialogMode mode, LinkShowIn showIn, const LinkDialogFields& f) {
+  LinkDialogResult result;
+  if (mode == LinkDialogMode::LinkItem) {
+    switch (showIn) {
+      case LinkShowIn::SameWindow: result.address = f.address; break;
+      case LinkShowIn::PopupWindow:
+        result.address = f.address;
+        result.target = "_blank";
+        break;
+      case LinkShowIn::TargetWindow:
+        result.address = f.address;
+        result.target = f.targetName;
+        break;
+      case LinkShowIn::JavascriptPopup: result.address = PopupAddress(f); break;
+    }
+    return result;
+  }
+  switch (showIn) {
+    case LinkShowIn::SameWindow: result.anchor = "<a href=\"" + HrefPart(f.address) + "\" >"; break;
+    case LinkShowIn::PopupWindow: result.anchor = "<a href=\"" + HrefPart(f.address) + "\"  target=\"_blank\">"; break;
+    case LinkShowIn::TargetWindow:
+      result.anchor =
+          "<a href=\"" + HrefPart(f.address) + "\"  target=\"" + ReplaceAll(f.targetName, '"', "&quot;") + "\">";
+      break;
+    case LinkShowIn::JavascriptPopup: result.anchor = "<a href=\"" + PopupAddress(f) + "\" >"; break;
+  }
+  result.anchor += f.description;
+  result.anchor += "</a>";
+  return result;
+}
+
+}  // namespace trelvo

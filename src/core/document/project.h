@@ -1,0 +1,198 @@
+// The site document "index.xml" and the operations through which the program
+// reads and changes it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "core/design/fonts.h"
+
+namespace trelvo {
+
+namespace fs = std::filesystem;
+
+// Item kinds: the values of a menu item's "type" attribute.
+namespace kind {
+inline constexpr const char* kContent = "content";
+inline constexpr const char* kLink = "link";
+inline constexpr const char* kExternal = "external";
+inline constexpr const char* kEmpty = "empty";
+inline constexpr const char* kNull = "null";
+}  // namespace kind
+
+// The exact `src` values of "external" items that show one of the built-in
+// module movies instead of a file of their own.
+namespace module_movie {
+inline constexpr const char* kGallery = "zqcontent/zqprogallery/gallery.swf";
+inline constexpr const char* kVideo = "zqcontent/zqprovideo/video.swf";
+inline constexpr const char* kShopCart = "zqcontent/zqproshopcart/shop.swf";
+inline constexpr const char* kMusic = "zqcontent/zqpromusic/music.swf";
+}  // namespace module_movie
+
+// A sub content item.
+struct TSMCItem {
+  std::string id, pid;
+  std::string imgSrc, imgId;
+  std::string text, textId;
+};
+
+// A sub menu item.
+struct TSMItem {
+  std::string id, pid, type, src, target;
+  std::string caption;
+  TSMCItem content;
+};
+
+// One node of the menu tree: "Main Info" (Data -1), a main item or a sub item.
+struct MenuNode {
+  std::string Caption;
+  int Data = 0;
+  std::vector<MenuNode> Children;
+};
+
+struct MenuTree {
+  std::vector<MenuNode> Nodes;  // first level, "Main Info" first
+  int MainItemCount = 0;
+};
+
+// Which item a tree node stands for.
+struct ItemRef {
+  enum class Level { MainInfo, Main, Sub };
+  Level level = Level::MainInfo;
+  int id = -1;   // the node's data
+  int pid = 0;   // for a sub item, its parent's id
+  static ItemRef MainInfo() { return {}; }
+  static ItemRef MainItem(int id) { return {Level::Main, id, 0}; }
+  static ItemRef SubItem(int pid, int id) { return {Level::Sub, id, pid}; }
+  bool operator==(const ItemRef&) const = default;
+};
+
+// Calls into the parts of the program that own sub-trees of the document or
+// the windows around it. An unset hook does nothing.
+struct ProjectHooks {
+  // Fills the HTML page fields from the "htmldata" element (called during Load).
+  std::function<void(pugi::xml_node htmldata)> LoadHtmlData;
+  // Writes the text styles into "/template/style/font" (called during Save).
+  std::function<void()> WriteFonts;
+  // Appends a new "htmldata" element under the root (called during Save).
+  std::function<void(pugi::xml_node root)> BuildHtmlData;
+  // Writes the host page "index.html" into the given folder (called during Save).
+  std::function<void(const fs::path& folder, bool publish)> WriteHostPage;
+  // The content editor's whole text (StoreEditorText).
+  std::function<std::string()> EditorText;
+  // The template's original document has siteimages / the project's has them.
+  std::function<void(bool originalHasSiteImages, bool projectHasSiteImages)> SiteImagesFlags;
+  // Shows no content image (ClearContentImage).
+  std::function<void()> ShowNoContentImage;
+};
+
+// Caption text encoding: "<" -> "&lt;", ">" -> "&gt;" and back.
+std::string EncodeCaption(const std::string& caption);
+std::string DecodeCaption(const std::string& stored);
+
+class TProject {
+ public:
+  static constexpr int MaxSubItems = 8;
+  static constexpr int kTemporaryId = 99;
+
+  explicit TProject(const TFontSettings& defaultFonts = TFontSettings());
+
+  pugi::xml_document Doc;
+  fs::path DocPath;
+  std::string ProjectFile;
+  bool Loaded = false;
+  bool Modified = false;
+  bool AutoRefresh = false;
+  bool LegacyTemplate = false;
+  TFontSettings ProjectFonts;
+  std::string TemplatePath;
+  std::string PageWidth = "100%";
+  std::string PageHeight = "100%";
+
+  // templates/pro of the application folder, for LoadTemplateOriginal.
+  fs::path TemplatesDir;
+  ProjectHooks Hooks;
+  // The node selected in the menu tree; none before the first selection.
+  std::optional<ItemRef> Selected;
+
+  // ---- path-addressed operations (XPath 1.0 on Doc) ----
+  std::string GetAttribute(const std::string& path, const std::string& name) const;
+  void SetAttribute(const std::string& path, const std::string& name, const std::string& value);
+  static void AddAttribute(pugi::xml_node node, const std::string& name, const std::string& value);
+  void AddAttribute(const std::string& path, const std::string& name, const std::string& value);
+  std::string GetNodeText(const std::string& path) const;
+  int CountNodes(const std::string& path) const;
+  void AddElement(const std::string& parentPath, const std::string& name);
+  void AddIndent(const std::string& parentPath, int level, bool lineBreak);
+  void RemoveChild(const std::string& parentPath, const std::string& childPath);
+  // Replaces the content of every CDATA child of the element "name" under
+  // parentPath (with attr = attrValue when attr is not empty). attrValue never
+  // becomes part of the expression.
+  void SetCDataText(const std::string& parentPath, const std::string& name, const std::string& attr,
+                    const std::string& attrValue, const std::string& text);
+  void AppendCData(const std::string& path, const std::string& text);
+  static void ReplaceCDataChild(pugi::xml_node node, const std::string& name, const std::string& id,
+                                const std::string& text);
+  static pugi::xml_node AddChildElement(pugi::xml_node node, const std::string& name, const std::string& id,
+                                        const std::string& src);
+
+  // The first node a path selects (empty when nothing is loaded or nothing matches).
+  pugi::xml_node SelectNode(const std::string& path) const;
+
+  // ---- items ----
+  // XPath of a menu item / content item (built from integers only).
+  static std::string MenuItemPath(const ItemRef& item);
+  static std::string ContentItemPath(const ItemRef& item);
+
+  std::string GetItemType() const;
+  void SetItemType(const std::string& kind);
+  void GetItemLink(std::string& src, std::string& target) const;
+  void SetItemLink(const TSMItem& item);
+  std::string GetItemFile() const;
+  void SetItemFile(const std::string& src);
+  void SetItemCaption(const ItemRef& node, const std::string& caption);
+  // The decoded caption of the node's menu item.
+  std::string GetItemCaption(const ItemRef& node) const;
+  std::string GetContentText() const;
+  std::string GetContentText(const ItemRef& node) const;
+  void SetContentText(const std::string& text, const std::optional<ItemRef>& node);
+  std::string GetContentImage() const;
+  void SetContentImage(const std::string& src);
+  void ClearContentImage();
+  // The caption is given as the user typed it and stored encoded.
+  void AddSubMenuItem(const TSMItem& item);
+  void AddSubContentItem(const TSMCItem& item);
+  void AddMainContentItem(const std::string& id, const std::string& text);
+  // Deletes the sub item `node` and renumbers its following siblings in the
+  // document and in the tree (the tree is not rebuilt).
+  void DeleteSubItem(MenuTree& tree, const ItemRef& node);
+  void RenumberMainItem(int from, int to);
+  void RenumberSubItem(int pid, int from, int to);
+  MenuTree BuildMenuTree(const std::string& mainInfoCaption) const;
+  int SubItemCount(int pid) const;
+
+  // ---- document and project ----
+  // Parses DocPath. False (and Loaded false) when the file is unreadable or malformed.
+  bool Load();
+  // Reads templates/pro/<id>/original/index.xml; false when it cannot be read.
+  bool LoadTemplateOriginal();
+  // Writes the document to DocPath (and the host page). Throws std::runtime_error
+  // when the file cannot be written.
+  void Save(bool publish);
+  void SaveIfOpen(bool publish);
+  bool IsSaved() const { return !Modified; }
+  void MarkModified() { Modified = true; }
+  void ClearModified() { Modified = false; }
+  void StoreEditorText();
+
+ private:
+  pugi::xpath_node_set Select(const std::string& path) const;
+  bool HasBom_ = false;  // the loaded file began with a UTF-8 byte order mark
+};
+
+}  // namespace trelvo

@@ -1,0 +1,67 @@
+// The rules of project files that need no window: the clean-up of unused
+// content files, the Save As file name, the sample project and the safe
+// replacement of a project archive.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "core/projectfiles/archive.h"
+
+namespace trelvo {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kProjectExtension = ".zqp";
+inline constexpr const char* kBackupExtension = ".pro";
+inline constexpr const char* kContentFolder = "zqcontent";
+
+// The paths of content files the site uses, each trimmed of blanks, empty ones
+// left out: the "src" of every site image, of every main and sub menu item of
+// type "external" and of the "img" of every content item, and the page
+// background image of the HTML page settings (pageBackgroundImage).
+std::vector<std::string> CollectReferencedPaths(const pugi::xml_document& doc, std::string_view pageBackgroundImage);
+
+// Deletes every file directly inside workDir/zqcontent whose name
+// "zqcontent/<file name>" equals none of the referenced paths (letter case
+// ignored). ".mp3" files (any letter case) and sub-folders stay. Returns the
+// names of the deleted files.
+std::vector<std::string> CleanUnusedFiles(const fs::path& workDir, const std::vector<std::string>& referencedPaths);
+
+// The file name a Save As stores under: the chosen name, with ".zqp" appended
+// unless its extension is exactly ".zqp" (so "site.ZQP" becomes
+// "site.ZQP.zqp").
+std::string ProjectFileNameFor(std::string_view chosenName);
+
+// True when the project file lies in the sample project folder (or below it).
+bool IsInSampleFolder(const fs::path& projectFile, const fs::path& sampleProjectDir);
+
+// True when Save has to ask for a file name: a site never saved, or a project
+// opened from the sample project folder, whose files are never overwritten.
+bool SaveNeedsNewName(const std::string& projectFile, const fs::path& sampleProjectDir);
+
+// The backup name of a project file while it is being replaced: the same path
+// with the extension ".pro".
+fs::path BackupPathFor(const fs::path& projectFile);
+
+enum class SaveArchiveResult {
+  Saved,
+  // Packing failed; the previous archive, if any, is back under its name.
+  Failed,
+  // Packing failed and the previous archive could not be renamed back; it is
+  // kept under its ".pro" name.
+  FailedBackupKept,
+};
+
+// Packs the working folder into projectFile without ever losing the previous
+// archive: an existing file is first renamed to its ".pro" backup, the folder
+// is packed, and then the backup is deleted (success) or renamed back
+// (failure).
+SaveArchiveResult SaveProjectArchive(const fs::path& workDir, const fs::path& projectFile,
+                                     const ArchiveProgress& progress = {}, std::string* error = nullptr);
+
+}  // namespace trelvo

@@ -1,0 +1,191 @@
+#include "core/settings/text_tables.h"
+
+#include <utility>
+
+namespace trelvo {
+
+namespace {
+
+struct Entry {
+  int id;
+  const char* text;
+};
+
+// File-dialog filters and file-type names.
+constexpr Entry kEnglishFilters[] = {
+    {1, "Applications (*.exe)|*.exe|All Files (*.*)|*.*"},
+    {2, "Supported Image Formats"},
+    {3, "JPG files"},
+    {4, "BMP files"},
+    {5, "GIF files"},
+    {6, "SWF files"},
+    {7, "JPG files|*.jpg|All files|*.*"},
+    {8, "Text File (*.txt)|*.txt|All Files (*.*)|*.*"},
+    {9, "MP3 Files (*.mp3)|*.mp3|SWF Files(*.swf)|*.swf|All Files (*.*)|*.*"},
+    {10, "Trelvo Projects (*.zqp)|*.zqp|All Files (*.*)|*.*"},
+    {11, "PNG files"},
+    {12, "Video Files (*.flv)|*.flv"},
+    {13, "Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png"},
+    {14, "MP3 Files (*.mp3)|*.mp3"},
+    {15, "MP3 Files (*.mp3)|*.mp3"},
+    {16, "Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png"},
+    {17, "Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png"},
+};
+
+// Messages; "%s" is replaced by a value when the message is shown.
+constexpr Entry kEnglishMessages[] = {
+    {1, "Upload is still in progress.%sAre you sure you want to exit?"},
+    {2, "Files %s already exist in remote server, overwrite all?"},
+    {3, "Do you want to apply all changes?"},
+    {4, "There is a imported file already named [%s]. %sReplace it with the newly selected file?"},
+    {5, "%s now in use by other application. Try to close other application that can works with this file"},
+    {6, "Do you want to save changes to this project?"},
+    {7, "Project has not been saved. Create new?"},
+    {8, "Are you sure to overwrite existing project?"},
+    {9, "Project has not been saved. Open new?"},
+    {10, "Project must be saved first before publish -- Save Project now?"},
+    {11, "Project has not been saved. Close project?"},
+    {12, "Please input Default FTP Settings [Options->FTP Settings]"},
+    {13, "Please input external FTP program path [Options->FTP Settings]"},
+    {14, "File %s does not exist"},
+    {15, "Error in opening XML file"},
+    {16, "Delete style [%s]. Are you sure?"},
+    {17, "Project published in [%s], open HTML file in browser now?"},
+    {18, "%s (Cannot Publish)"},
+    {22, "Are you sure to exit Trelvo?"},
+    {26, "Template Updated."},
+    {27, "Template ID: %s installed"},
+    {28, "Invalid template package."},
+    {29, "Please do not fill in any http:// or ftp:// in Ftp Host"},
+    {30, "%s already exist, overwrite the existing one?"},
+    {31, "Item price is invalid, please fill in the correct item price!"},
+    {32, "Your shopping cart is in old version! %s Please adjust the item name, price of each item record "
+         "accordingly!"},
+    {33, "To generate the PayPal payment link, please fill in your PayPal account information!"},
+    {34, "Your music player is in old version! %s Please adjust the song name and composer of each item record "
+         "accordingly!"},
+};
+
+// Captions.
+constexpr Entry kEnglishCaptions[] = {
+    {1, "Original Image Size:  %sx%s (pixels)"},
+    {2, "IMPORT IMAGE"},
+    {3, "IMPORT SWF"},
+    {4, "RESIZE IMAGE"},
+    {5, "Save"},
+    {6, "SAVE && IMPORT"},
+    {7, "High (100)"},
+    {8, "Standard (75)"},
+    {9, "Low (50)"},
+    {10, "Preview"},
+    {11, "Edit"},
+    {12, "Auto-Refresh Enabled"},
+    {13, "Auto-Refresh Disabled"},
+    {14, "Main Info"},
+    {15, "Menu Header"},
+    {16, "Disabled item"},
+    {17, "No Music"},
+    {18, "<..Import music..>"},
+    {19, "<..Browse music folder..>"},
+    {20, "New Item"},
+    {21, "Your Text Here"},
+    {22, "Left"},
+    {23, "Center"},
+    {24, "Right"},
+    {25, "-- Select Style --"},
+    {26, "[Remove Font Styles]"},
+    {27, "%s, %s pts"},
+    {28, "Default Font"},
+    {29, "Page %s of %s"},
+    {30, "Trelvo Flash Website Builder - Starting Wizard"},
+    {31, "Trelvo Flash Website Builder - Create New Flash Website"},
+    {32, "Trelvo Flash Website Builder - Project Browser"},
+    {33, "Close"},
+    {35, "No Image"},
+    {36, "Not applicable"},
+    {37, "Image Dimension : %s x %s px"},
+    {38, "View Online Sample"},
+    {39, "None"},
+    {40, "Ratio"},
+    {41, "Bestfit"},
+    {42, "Full"},
+    {43, "ALL Templates"},
+    {44, "Connected to your server successfully!"},
+};
+
+template <size_t N, size_t M>
+std::array<std::string, N> BuildTable(const Entry (&entries)[M]) {
+  std::array<std::string, N> table;
+  for (const Entry& entry : entries) table[entry.id - 1] = entry.text;
+  return table;
+}
+
+const std::string& EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+template <size_t N>
+const std::string& Lookup(const std::array<std::string, N>& table, int id) {
+  if (id < 1 || id > static_cast<int>(N)) return EmptyText();
+  return table[id - 1];
+}
+
+template <size_t N>
+void Store(std::array<std::string, N>& table, int id, std::string text) {
+  if (id < 1 || id > static_cast<int>(N)) return;
+  table[id - 1] = std::move(text);
+}
+
+const auto& EnglishFilters() {
+  static const auto table = BuildTable<TextTables::kFilterCount>(kEnglishFilters);
+  return table;
+}
+
+const auto& EnglishMessages() {
+  static const auto table = BuildTable<TextTables::kMessageCount>(kEnglishMessages);
+  return table;
+}
+
+const auto& EnglishCaptions() {
+  static const auto table = BuildTable<TextTables::kCaptionCount>(kEnglishCaptions);
+  return table;
+}
+
+}  // namespace
+
+void TextTables::ResetToEnglish() {
+  filters_ = EnglishFilters();
+  messages_ = EnglishMessages();
+  captions_ = EnglishCaptions();
+}
+
+const std::string& TextTables::Filter(int id) const { return Lookup(filters_, id); }
+const std::string& TextTables::Message(int id) const { return Lookup(messages_, id); }
+const std::string& TextTables::Caption(int id) const { return Lookup(captions_, id); }
+
+void TextTables::SetFilter(int id, std::string text) { Store(filters_, id, std::move(text)); }
+void TextTables::SetMessage(int id, std::string text) { Store(messages_, id, std::move(text)); }
+void TextTables::SetCaption(int id, std::string text) { Store(captions_, id, std::move(text)); }
+
+const std::string& TextTables::EnglishFilter(int id) { return Lookup(EnglishFilters(), id); }
+const std::string& TextTables::EnglishMessage(int id) { return Lookup(EnglishMessages(), id); }
+const std::string& TextTables::EnglishCaption(int id) { return Lookup(EnglishCaptions(), id); }
+
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string result;
+  result.reserve(text.size());
+  auto next = values.begin();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t found = text.find("%s", pos);
+    if (found == std::string_view::npos) break;
+    result.append(text.substr(pos, found - pos));
+    if (next != values.end()) result.append(*next++);
+    pos = found + 2;
+  }
+  if (pos < text.size()) result.append(text.substr(pos));
+  return result;
+}
+
+}  // namespace trelvo

@@ -1,0 +1,537 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "core/document/project.h"
+#include "support/test_support.h"
+
+using namespace trelvo;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// Main item 3 has no caption; sub items of main 1 stand in the order 3, 1, 2, 4.
+const char* const kSite = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- made by hand -->
+<template id=" basic " version="2">
+  <main><title><![CDATA[Site & more]]></title></main>
+  <mainmenu>
+    <item id="2" type="content" src="" target=""><text><![CDATA[Two]]></text></item>
+    <item id="1" type="link" src="a.html?x=1&amp;y=2" target="_blank"><text><![CDATA[One &lt;b&gt;]]></text></item>
+    <item id="3" type="content" src="" target=""/>
+  </mainmenu>
+  <submenu>
+    <item id="3" pid="1" type="content" src="" target=""><text><![CDATA[S3]]></text></item>
+    <item id="1" pid="1" type="content" src="" target=""><text><![CDATA[S1]]></text></item>
+    <item id="2" pid="1" type="content" src="" target=""><text><![CDATA[S2]]></text></item>
+    <item id="4" pid="1" type="content" src="" target=""><text><![CDATA[S4]]></text></item>
+    <item id="1" pid="2" type="content" src="" target=""><text><![CDATA[T1]]></text></item>
+  </submenu>
+  <maincontent>
+    <item id="1"><img id="1" src="pic.jpg"/><text id="1"><![CDATA[<p>main one</p>]]></text></item>
+    <item id="3"><img id="1" src=""/></item>
+  </maincontent>
+  <subcontent>
+    <item id="1" pid="1"><img id="1"/><text id="1"><![CDATA[c1]]></text></item>
+    <item id="2" pid="1"><img id="1"/><text id="1"><![CDATA[c2]]></text></item>
+    <item id="3" pid="1"><img id="1"/><text id="1"><![CDATA[c3]]></text></item>
+    <item id="1" pid="2"><img id="1"/><text id="1"><![CDATA[d1]]></text></item>
+  </subcontent>
+  <showhint value="on"/>
+  <siteobject><siteimages/></siteobject>
+</template>
+)";
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  TProject p;
+
+  fs::path DocFile() const { return dir / "index.xml"; }
+
+  bool Open(const std::string& xml) {
+    WriteFile(DocFile(), xml);
+    p.DocPath = DocFile();
+    return p.Load();
+  }
+
+  std::vector<int> Ids(const std::vector<MenuNode>& nodes) {
+    std::vector<int> ids;
+    for (const auto& n : nodes) ids.push_back(n.Data);
+    return ids;
+  }
+
+  std::vector<std::string> Captions(const std::vector<MenuNode>& nodes) {
+    std::vector<std::string> c;
+    for (const auto& n : nodes) c.push_back(n.Caption);
+    return c;
+  }
+};
+
+TEST(CaptionEncoding, RoundTripsAngleBrackets) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "plain"}, {"a<b>c", "a&lt;b&gt;c"}, {"<<>>", "&lt;&lt;&gt;&gt;"}, {"x & y", "x & y"}};
+  for (const auto& [caption, stored] : cases) {
+    EXPECT_EQ(EncodeCaption(caption), stored);
+    EXPECT_EQ(DecodeCaption(stored), caption);
+  }
+}
+
+TEST_F(ProjectTest, CaptionIsStoredEncodedAndShownDecodedInTree) {
+  ASSERT_TRUE(Open(kSite));
+  p.SetItemCaption(ItemRef::SubItem(1, 2), "<New> item");
+  EXPECT_EQ(p.GetNodeText("/template/submenu/item[@id='2' and @pid='1']/text"), "&lt;New&gt; item");
+  EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(1, 2)), "<New> item");
+  const MenuTree tree = p.BuildMenuTree("Main Info");
+  EXPECT_EQ(tree.Nodes[1].Children[1].Caption, "<New> item");
+  EXPECT_EQ(tree.Nodes[1].Caption, "One <b>");
+}
+
+TEST_F(ProjectTest, MenuTreeIsSortedAndSkipsItemsWithoutText) {
+  ASSERT_TRUE(Open(kSite));
+  const MenuTree tree = p.BuildMenuTree("Main Info");
+  EXPECT_EQ(tree.MainItemCount, 3);
+  EXPECT_EQ(Ids(tree.Nodes), (std::vector<int>{-1, 1, 2}));
+  EXPECT_EQ(Captions(tree.Nodes), (std::vector<std::string>{"Main Info", "One <b>", "Two"}));
+  EXPECT_TRUE(tree.Nodes[0].Children.empty());
+  EXPECT_EQ(Ids(tree.Nodes[1].Children), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Captions(tree.Nodes[1].Children), (std::vector<std::string>{"S1", "S2", "S3", "S4"}));
+  EXPECT_EQ(Ids(tree.Nodes[2].Children), (std::vector<int>{1}));
+  EXPECT_EQ(p.SubItemCount(1), 4);
+  EXPECT_EQ(p.SubItemCount(3), 0);
+}
+
+TEST_F(ProjectTest, DeleteSubItemRenumbersFollowingSiblings) {
+  ASSERT_TRUE(Open(kSite));
+  MenuTree tree = p.BuildMenuTree("Main Info");
+  p.Selected = ItemRef::SubItem(1, 2);
+  p.DeleteSubItem(tree, ItemRef::SubItem(1, 2));
+
+  EXPECT_EQ(Ids(tree.Nodes[1].Children), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Captions(tree.Nodes[1].Children), (std::vector<std::string>{"S1", "S3", "S4"}));
+  // The selection named the deleted item; it must not now point at its successor.
+  EXPECT_FALSE(p.Selected.has_value());
+
+  EXPECT_EQ(p.SubItemCount(1), 3);
+  const std::vector<std::string> captions = {"S1", "S3", "S4"};
+  const std::vector<std::string> texts = {"c1", "c3", ""};  // the fourth had no content item
+  for (int id = 1; id <= 3; ++id) {
+    EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(1, id)), captions[id - 1]) << id;
+    EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, id)), texts[id - 1]) << id;
+  }
+  EXPECT_EQ(p.CountNodes("/template/subcontent/item[@pid='1']"), 2);
+  EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(2, 1)), "T1");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(2, 1)), "d1");
+}
+
+TEST_F(ProjectTest, SetContentTextCreatesOnlyMainContentItems) {
+  ASSERT_TRUE(Open(kSite));
+  p.SetContentText("new main one", ItemRef::MainItem(1));
+  EXPECT_EQ(p.GetContentText(ItemRef::MainItem(1)), "new main one");
+  EXPECT_EQ(p.SelectNode("/template/maincontent/item[@id='1']/text").first_child().type(), pugi::node_cdata);
+
+  p.SetContentText("<b>two</b>", ItemRef::MainItem(2));  // no content item yet
+  ASSERT_EQ(p.CountNodes("/template/maincontent/item[@id='2']"), 1);
+  EXPECT_EQ(p.GetAttribute("/template/maincontent/item[@id='2']/img", "id"), "1");
+  EXPECT_EQ(p.CountNodes("/template/maincontent/item[@id='2']/img/@src"), 1);
+  EXPECT_EQ(p.GetAttribute("/template/maincontent/item[@id='2']/img", "src"), "");
+  EXPECT_EQ(p.GetAttribute("/template/maincontent/item[@id='2']/text", "id"), "1");
+  EXPECT_EQ(p.GetContentText(ItemRef::MainItem(2)), "<b>two</b>");
+
+  // A content item without page text gets one, not a second item with the same id.
+  p.SetContentText("three", ItemRef::MainItem(3));
+  EXPECT_EQ(p.CountNodes("/template/maincontent/item[@id='3']"), 1);
+  EXPECT_EQ(p.GetContentText(ItemRef::MainItem(3)), "three");
+
+  p.SetContentText("s2", ItemRef::SubItem(1, 2));
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 2)), "s2");
+  p.SetContentText("lost", ItemRef::SubItem(1, 4));
+  EXPECT_EQ(p.CountNodes("/template/subcontent/item"), 4);
+
+  const int before = p.CountNodes("//*");
+  p.SetContentText("x", ItemRef::MainInfo());
+  p.SetContentText("x", std::nullopt);
+  EXPECT_EQ(p.CountNodes("//*"), before);
+}
+
+TEST_F(ProjectTest, StoreEditorTextWritesIntoSelection) {
+  ASSERT_TRUE(Open(kSite));
+  p.Hooks.EditorText = [] { return std::string("edited"); };
+  p.StoreEditorText();  // nothing selected
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 1)), "c1");
+  p.Selected = ItemRef::SubItem(1, 1);
+  p.StoreEditorText();
+  EXPECT_EQ(p.GetContentText(), "edited");
+}
+
+TEST_F(ProjectTest, SelectedItemAttributes) {
+  ASSERT_TRUE(Open(kSite));
+  EXPECT_EQ(p.GetItemType(), "");
+  p.SetItemType(kind::kNull);  // no selection: nothing happens
+  p.Selected = ItemRef::MainInfo();
+  p.SetItemFile("x");
+  EXPECT_EQ(p.GetItemFile(), "");
+  EXPECT_EQ(p.CountNodes("//*[@type='null' or @src='x']"), 0);
+
+  p.Selected = ItemRef::MainItem(1);
+  std::string src, target;
+  p.GetItemLink(src, target);
+  EXPECT_EQ(src, "a.html?x=1&y=2");
+  EXPECT_EQ(target, "_blank");
+  p.Selected = ItemRef::SubItem(2, 1);
+  p.SetItemType(kind::kExternal);
+  TSMItem link;
+  link.src = "http://example.com/";
+  link.target = "_self";
+  p.SetItemLink(link);
+  EXPECT_EQ(p.GetItemType(), "external");
+  p.GetItemLink(src, target);
+  EXPECT_EQ(src, "http://example.com/");
+  EXPECT_EQ(target, "_self");
+  EXPECT_EQ(p.GetAttribute("/template/submenu/item[@type='external']", "pid"), "2");
+}
+
+TEST_F(ProjectTest, AddItemsWritesAttributesInOrder) {
+  ASSERT_TRUE(Open(kSite));
+  TSMItem item;
+  item.id = "2";
+  item.pid = "2";
+  item.type = "content";
+  item.caption = "New <Item>";
+  p.AddSubMenuItem(item);
+  TSMCItem content;
+  content.id = "2";
+  content.pid = "2";
+  content.imgId = "1";
+  content.text = "Your Text Here";
+  content.textId = "1";
+  p.AddSubContentItem(content);
+
+  const pugi::xml_node added = p.SelectNode("/template/submenu/item[@id='2' and @pid='2']");
+  std::vector<std::string> names;
+  for (pugi::xml_attribute a : added.attributes()) names.push_back(a.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "pid", "type", "src", "target"}));
+  EXPECT_FALSE(added.child("text").attribute("id"));
+  EXPECT_EQ(added.child("text").first_child().type(), pugi::node_cdata);
+  EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(2, 2)), "New <Item>");
+
+  const pugi::xml_node c = p.SelectNode("/template/subcontent/item[@id='2' and @pid='2']");
+  EXPECT_EQ(std::string(c.child("img").attribute("id").value()), "1");
+  EXPECT_FALSE(c.child("img").attribute("src"));
+  EXPECT_EQ(std::string(c.child("text").attribute("id").value()), "1");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(2, 2)), "Your Text Here");
+  EXPECT_EQ(p.BuildMenuTree("Main Info").Nodes[2].Children.size(), 2u);
+}
+
+TEST_F(ProjectTest, DocumentWithoutSubMenuAcceptsNoSubItems) {
+  ASSERT_TRUE(Open("<template id='t'><mainmenu/></template>"));
+  TSMItem item;
+  item.id = item.pid = "1";
+  p.AddSubMenuItem(item);
+  p.AddSubContentItem(item.content);
+  p.AddMainContentItem("1", "x");
+  EXPECT_EQ(p.CountNodes("//item"), 0);
+}
+
+TEST_F(ProjectTest, MalformedDocumentLeavesNothingLoaded) {
+  for (const char* xml : {"", "  \n", "text", "<a/><b/>", "<a/>text", "<template><mainmenu></template>"}) {
+    EXPECT_FALSE(Open(xml)) << xml;
+    EXPECT_FALSE(p.Loaded);
+  }
+  const std::string broken = "<template><mainmenu></template>";
+  EXPECT_FALSE(p.Loaded);
+  p.Selected = ItemRef::MainItem(1);
+  p.SetAttribute("/template", "id", "x");
+  p.AddElement("/template", "x");
+  p.SetContentText("x", p.Selected);
+  EXPECT_EQ(p.GetAttribute("/template", "id"), "");
+  EXPECT_EQ(p.GetNodeText("/template"), "");
+  EXPECT_EQ(p.CountNodes("/template"), 0);
+  EXPECT_EQ(p.GetContentText(), "");
+  const MenuTree tree = p.BuildMenuTree("Main Info");
+  EXPECT_EQ(Ids(tree.Nodes), (std::vector<int>{-1}));
+  EXPECT_EQ(tree.MainItemCount, 0);
+  EXPECT_FALSE(p.LoadTemplateOriginal());
+  p.Save(false);
+  EXPECT_EQ(ReadFile(DocFile()), broken);
+
+  p.DocPath = dir / "missing.xml";
+  EXPECT_FALSE(p.Load());
+}
+
+TEST_F(ProjectTest, AttributeValueCannotChangeTheExpression) {
+  ASSERT_TRUE(Open(kSite));
+  EXPECT_NO_THROW(p.SetCDataText("/template/maincontent/item", "text", "id", "1\" or \"1\"=\"1", "hacked"));
+  EXPECT_NO_THROW(p.SetCDataText("/template/maincontent/item", "text", "id", "1' or '1'='1", "hacked"));
+  EXPECT_EQ(p.CountNodes("//text()[.='hacked']"), 0);
+
+  p.SetCDataText("/template/maincontent/item", "text", "id", "1", "ok");
+  EXPECT_EQ(p.GetContentText(ItemRef::MainItem(1)), "ok");
+  // An element without a CDATA section keeps its text.
+  p.SetCDataText("/template/main", "title", "", "", "new");
+  EXPECT_EQ(p.GetNodeText("/template/main/title"), "new");
+  p.AddElement("template/main", "desc");
+  p.SetCDataText("/template/main", "desc", "", "", "new");
+  EXPECT_EQ(p.CountNodes("/template/main/desc/node()"), 0);
+}
+
+TEST_F(ProjectTest, PathOperations) {
+  ASSERT_TRUE(Open(kSite));
+  EXPECT_EQ(p.GetNodeText("template/mainmenu/item[@id='1']"), "One &lt;b&gt;");
+  EXPECT_EQ(p.GetAttribute("/template/nothing", "id"), "");
+  p.SetAttribute("/template/showhint", "extra", "1");
+  p.SetAttribute("/template/nothing", "extra", "1");
+  EXPECT_EQ(p.CountNodes("//@extra"), 1);
+  p.AddIndent("/template", 1, true);
+  p.AddElement("/template", "contactformsetting");
+  p.AddAttribute("/template/contactformsetting", "email", "");
+  p.AppendCData("/template/contactformsetting", "a]]>b");
+  EXPECT_EQ(p.CountNodes("/template/contactformsetting/@email"), 1);
+  EXPECT_EQ(p.GetNodeText("/template/contactformsetting"), "a]]>b");
+  EXPECT_EQ(std::string(p.SelectNode("/template/contactformsetting").previous_sibling().value()), "\r\n    ");
+
+  TProject::ReplaceCDataChild(p.SelectNode("/template/main"), "title", "7", "T2");
+  EXPECT_EQ(p.CountNodes("/template/main/title"), 1);
+  EXPECT_EQ(p.GetAttribute("/template/main/title", "id"), "7");
+  EXPECT_EQ(p.GetNodeText("/template/main/title"), "T2");
+
+  p.RemoveChild("/template", "showhint");
+  p.RemoveChild("/template", "mainmenu/item");  // not a child of the parent
+  EXPECT_EQ(p.CountNodes("/template/showhint"), 0);
+  EXPECT_EQ(p.CountNodes("/template/mainmenu/item"), 3);
+
+  // Saved and read back, the CDATA text with "]]>" survives.
+  p.Save(false);
+  TProject q;
+  q.DocPath = DocFile();
+  ASSERT_TRUE(q.Load());
+  EXPECT_EQ(q.GetNodeText("/template/contactformsetting"), "a]]>b");
+}
+
+TEST_F(ProjectTest, RenumberAndSwapThroughTemporaryId) {
+  ASSERT_TRUE(Open(kSite));
+  p.RenumberMainItem(1, 99);
+  p.RenumberMainItem(2, 1);
+  p.RenumberMainItem(99, 2);
+  EXPECT_EQ(p.GetItemCaption(ItemRef::MainItem(1)), "Two");
+  EXPECT_EQ(p.GetItemCaption(ItemRef::MainItem(2)), "One <b>");
+  EXPECT_EQ(p.GetContentText(ItemRef::MainItem(2)), "<p>main one</p>");
+  EXPECT_EQ(p.CountNodes("/template/maincontent/item[@id='1']"), 0);
+  EXPECT_EQ(p.SubItemCount(2), 4);
+  EXPECT_EQ(p.SubItemCount(1), 1);
+  EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(1, 1)), "T1");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 1)), "d1");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(2, 3)), "c3");
+  EXPECT_EQ(p.CountNodes("//@id[.='99'] | //@pid[.='99']"), 0);
+
+  p.RenumberSubItem(2, 1, TProject::kTemporaryId);
+  p.RenumberSubItem(2, 2, 1);
+  p.RenumberSubItem(2, TProject::kTemporaryId, 2);
+  EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(2, 1)), "S2");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(2, 1)), "c2");
+  EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(2, 2)), "S1");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(2, 2)), "c1");
+  EXPECT_EQ(p.GetItemCaption(ItemRef::SubItem(1, 1)), "T1");
+}
+
+TEST_F(ProjectTest, SaveForPublishingTurnsHintsOff) {
+  for (const bool publish : {false, true}) {
+    ASSERT_TRUE(Open(kSite));
+    p.Save(publish);
+    TProject q;
+    q.DocPath = DocFile();
+    ASSERT_TRUE(q.Load());
+    EXPECT_EQ(q.GetAttribute("/template/showhint", "value"), publish ? "off" : "on");
+  }
+}
+
+TEST_F(ProjectTest, UneditedDocumentRoundTripsByteForByte) {
+  std::string crlf;
+  for (char c : std::string(kSite)) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const std::vector<std::string> sources = {kSite, crlf, "\xEF\xBB\xBF<template id=\"x\">\n\t<a b=\"&lt;&amp;\"/>\n</template>"};
+  for (const std::string& xml : sources) {
+    ASSERT_TRUE(Open(xml));
+    p.Save(false);
+    EXPECT_EQ(ReadFile(DocFile()), xml);
+  }
+}
+
+TEST_F(ProjectTest, SaveRunsItsStepsInOrder) {
+  for (const bool legacy : {false, true}) {
+    const std::string xml = std::string(kSite).replace(std::string(kSite).find("</template>"), 11,
+                                                       "<fonts/><htmldata old=\"1\"/></template>");
+    std::vector<std::string> calls;
+    p.Hooks = {};
+    p.Hooks.EditorText = [&] {
+      calls.push_back("editor");
+      return std::string("stored");
+    };
+    p.Hooks.WriteFonts = [&] {
+      calls.push_back("fonts");
+      EXPECT_EQ(p.CountNodes("/template/fonts"), 0);
+    };
+    p.Hooks.BuildHtmlData = [&](pugi::xml_node root) {
+      calls.push_back("html");
+      EXPECT_EQ(p.CountNodes("/template/htmldata"), 0);
+      root.append_child("htmldata").append_attribute("new") = "1";
+    };
+    fs::path pageFolder;
+    p.Hooks.WriteHostPage = [&](const fs::path& folder, bool publish) {
+      calls.push_back(publish ? "page publish" : "page");
+      pageFolder = folder;
+      EXPECT_NE(ReadFile(DocFile()).find("<htmldata new=\"1\"/>"), std::string::npos);
+    };
+    ASSERT_TRUE(Open(xml));
+    p.LegacyTemplate = legacy;
+    p.Selected = ItemRef::SubItem(1, 1);
+    p.Save(true);
+
+    std::vector<std::string> expected = {"editor", "fonts", "html"};
+    if (!legacy) expected.push_back("page publish");
+    EXPECT_EQ(calls, expected);
+    if (!legacy) EXPECT_EQ(pageFolder, dir.path());
+    const std::string saved = ReadFile(DocFile());
+    EXPECT_EQ(saved.find("<fonts"), std::string::npos);
+    EXPECT_EQ(saved.find("old=\"1\""), std::string::npos);
+    EXPECT_NE(saved.find("<![CDATA[stored]]>"), std::string::npos);
+  }
+}
+
+TEST_F(ProjectTest, SaveToReadOnlyFileThrowsAndKeepsIt) {
+  ASSERT_TRUE(Open(kSite));
+  bool pageWritten = false;
+  p.Hooks.WriteHostPage = [&](const fs::path&, bool) { pageWritten = true; };
+  p.SetAttribute("/template", "id", "changed");
+  fs::permissions(DocFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_THROW(p.Save(false), std::runtime_error);
+  EXPECT_FALSE(pageWritten);
+  EXPECT_EQ(ReadFile(DocFile()), kSite);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+  p.DocPath = dir / "no-such-folder" / "index.xml";
+  EXPECT_THROW(p.Save(false), std::runtime_error);
+  fs::permissions(DocFile(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(ProjectTest, SaveKeepsFilePermissions) {
+  ASSERT_TRUE(Open(kSite));
+  fs::permissions(DocFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  p.Save(false);
+  EXPECT_EQ(fs::status(DocFile()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProjectTest, LoadHandsHtmlDataOverWithAutoRefreshOff) {
+  const std::string xml = std::string(kSite).replace(std::string(kSite).find("</template>"), 11,
+                                                     "  <htmldata><title>Page</title></htmldata>\n</template>");
+  p.AutoRefresh = true;
+  bool called = false;
+  p.Hooks.LoadHtmlData = [&](pugi::xml_node htmldata) {
+    called = true;
+    EXPECT_FALSE(p.AutoRefresh);
+    EXPECT_EQ(std::string(htmldata.child_value("title")), "Page");
+  };
+  ASSERT_TRUE(Open(xml));
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(p.AutoRefresh);
+  EXPECT_EQ(p.CountNodes("//htmldata"), 0);
+  // Without its indentation, so that load and save cycles leave the file as it was.
+  p.Save(false);
+  EXPECT_EQ(ReadFile(DocFile()), kSite);
+}
+
+TEST_F(ProjectTest, LoadTemplateOriginalReportsSiteImages) {
+  struct Case {
+    const char* original;  // nullptr: no original document
+    bool projectHas;
+    bool ok, originalHas;
+  };
+  const std::vector<Case> cases = {
+      {"<template><siteobject><siteimages/></siteobject></template>", true, true, true},
+      {"<template><siteobject/></template>", false, true, false},
+      {"<template><siteobject/></template>", true, true, false},
+      {nullptr, true, false, false},
+      {"<template><broken></template>", true, false, false},
+  };
+  for (const Case& c : cases) {
+    TempDir templates;
+    if (c.original) WriteFile(templates.path() / "basic" / "original" / "index.xml", c.original);
+    std::string xml = kSite;
+    if (!c.projectHas) xml.replace(xml.find("<siteimages/>"), 13, "");
+    TProject q;
+    q.TemplatesDir = templates.path();
+    int calls = 0;
+    bool gotOriginal = false, gotProject = false;
+    q.Hooks.SiteImagesFlags = [&](bool o, bool pr) {
+      ++calls;
+      gotOriginal = o;
+      gotProject = pr;
+    };
+    WriteFile(DocFile(), xml);
+    q.DocPath = DocFile();
+    ASSERT_TRUE(q.Load());
+    EXPECT_EQ(q.LoadTemplateOriginal(), c.ok);
+    EXPECT_EQ(calls, c.ok ? 1 : 0);
+    if (c.ok) {
+      EXPECT_EQ(gotOriginal, c.originalHas);
+      EXPECT_EQ(gotProject, c.projectHas);
+    }
+  }
+}
+
+TEST_F(ProjectTest, ClearContentImageDeletesOnlyInsideTheSiteFolder) {
+  TempDir outside;
+  WriteFile(outside / "victim.jpg", "x");
+  const fs::path site = dir / "site";
+  WriteFile(site / "pics" / "own.jpg", "x");
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"pics/own.jpg", true},
+      {"../../" + outside.path().filename().string() + "/victim.jpg", false},
+      {"pics/../../../" + outside.path().filename().string() + "/victim.jpg", false},
+      {(outside / "victim.jpg").string(), false},
+      {"pics/missing.jpg", false},
+  };
+  for (const auto& [src, deletes] : cases) {
+    std::string xml = kSite;
+    xml.replace(xml.find("pic.jpg"), 7, src);
+    WriteFile(site / "index.xml", xml);
+    TProject q;
+    q.DocPath = site / "index.xml";
+    ASSERT_TRUE(q.Load());
+    int shown = 0;
+    q.Hooks.ShowNoContentImage = [&] { ++shown; };
+    q.ClearContentImage();  // no selection
+    EXPECT_EQ(shown, 0);
+    q.Selected = ItemRef::MainItem(1);
+    EXPECT_EQ(q.GetContentImage(), src);
+    q.ClearContentImage();
+    EXPECT_EQ(shown, 1) << src;
+    EXPECT_EQ(q.GetContentImage(), "") << src;
+    EXPECT_EQ(q.CountNodes("/template/maincontent/item[@id='1']/img/@src"), 1);
+    if (deletes) EXPECT_FALSE(fs::exists(site / "pics" / "own.jpg"));
+    EXPECT_TRUE(fs::exists(outside / "victim.jpg")) << src;
+  }
+}
+
+TEST(ProjectCreate, FontsFromDefaultsOnlyWhenApplyNew) {
+  TFontSettings defaults;
+  defaults.Fonts[0].Face = "Arial";
+  EXPECT_EQ(TProject(defaults).ProjectFonts, TFontSettings());
+  defaults.ApplyNew = true;
+  const TProject p(defaults);
+  EXPECT_EQ(p.ProjectFonts, defaults);
+  EXPECT_FALSE(p.Loaded);
+  EXPECT_FALSE(p.Modified);
+  EXPECT_EQ(p.PageWidth, "100%");
+  EXPECT_EQ(p.PageHeight, "100%");
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "core/projectfiles/archive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "support/test_support.h"
+
+using namespace trelvo;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// Every file and folder below root: relative path -> content ("<dir>" for folders).
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(root)) return tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    tree[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path());
+  }
+  return tree;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string data(size, '\0');
+  for (char& c : data) c = static_cast<char>(gen());
+  return data;
+}
+
+std::string Text(std::size_t size) {
+  std::string data;
+  while (data.size() < size) data += "<item id=\"1\"><text><![CDATA[Welcome to our site]]></text></item>\n";
+  return data;
+}
+
+// A project-like tree with nested and empty folders and names beyond ASCII.
+void MakeTree(const fs::path& root) {
+  WriteFile(root / "index.xml", Text(20000));
+  WriteFile(root / "index.swf", RandomBytes(30000, 1));
+  WriteFile(root / "empty.txt", "");
+  WriteFile(root / "zqcontent" / "photo 1.jpg", RandomBytes(50000, 2));
+  WriteFile(root / "zqcontent" / "zqprogallery" / "gallery.xml", Text(3000));
+  WriteFile(root / fs::u8path("zqcontent/Bilder – äöü/日本語 Ünïcødé.txt"), "unicode");
+  fs::create_directories(root / "zqcontent" / "zqpromusic");
+  fs::create_directories(root / fs::u8path("leer/Ordner ß"));
+}
+
+struct ZipEntry {
+  std::string name;
+  std::string data;
+  bool folder = false;
+  std::optional<zip_uint32_t> unixMode;
+};
+
+// Builds an archive exactly as given, the way another program might have.
+void MakeZip(const fs::path& file, const std::vector<ZipEntry>& entries) {
+  int code = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(za, nullptr);
+  for (const ZipEntry& e : entries) {
+    zip_int64_t index;
+    if (e.folder) {
+      index = zip_dir_add(za, e.name.c_str(), ZIP_FL_ENC_GUESS);
+    } else {
+      zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
+      ASSERT_NE(src, nullptr);
+      index = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_GUESS);
+    }
+    ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(za);
+    if (e.unixMode) {
+      ASSERT_EQ(zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX, *e.unixMode << 16), 0);
+    }
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+TEST(Archive, RoundTripKeepsEveryFileAndFolder) {
+  TempDir tmp;
+  MakeTree(tmp / "work");
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+  auto record = [&calls](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
+
+  ASSERT_TRUE(PackFolder(tmp / "work", tmp / "site.zqp", record));
+  std::uint64_t total = 0;
+  for (const auto& [name, content] : Snapshot(tmp / "work")) total += content == "<dir>" ? 0 : content.size();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), std::make_pair(std::uint64_t{0}, total));
+  EXPECT_EQ(calls.back(), std::make_pair(total, total));
+  for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LE(calls[i - 1].first, calls[i].first);
+
+  calls.clear();
+  ASSERT_EQ(UnpackArchive(tmp / "site.zqp", tmp / "open", record), UnpackResult::Ok);
+  EXPECT_EQ(Snapshot(tmp / "open"), Snapshot(tmp / "work"));
+  EXPECT_EQ(calls.back(), std::make_pair(total, total));
+}
+
+TEST(Archive, HoldsFolderEntriesAndDeflatedData) {
+  TempDir tmp;
+  MakeTree(tmp / "work");
+  ASSERT_TRUE(PackFolder(tmp / "work", tmp / "site.zqp"));
+
+  int code = 0;
+  zip_t* za = zip_open((tmp / "site.zqp").c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  ASSERT_NE(za, nullptr);
+  std::map<std::string, zip_stat_t> entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat_index(za, i, 0, &st), 0);
+    entries[st.name] = st;
+  }
+  zip_discard(za);
+
+  std::vector<std::string> names;
+  for (const auto& [name, st] : entries) names.push_back(name);
+  const std::vector<std::string> expected = {
+      "empty.txt", "index.swf", "index.xml", "leer/", "leer/Ordner ß/", "zqcontent/",
+      "zqcontent/Bilder – äöü/", "zqcontent/Bilder – äöü/日本語 Ünïcødé.txt", "zqcontent/photo 1.jpg",
+      "zqcontent/zqprogallery/", "zqcontent/zqprogallery/gallery.xml", "zqcontent/zqpromusic/"};
+  EXPECT_EQ(names, expected);
+  for (const auto& [name, st] : entries) {
+    if (name.back() == '/') {
+      EXPECT_EQ(st.size, 0u) << name;
+    } else {
+      EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << name;
+    }
+  }
+  EXPECT_LT(entries["index.xml"].comp_size * 10, entries["index.xml"].size);
+}
+
+TEST(Archive, EmptyFolderGivesAnEmptyArchive) {
+  TempDir tmp;
+  fs::create_directories(tmp / "work");
+  ASSERT_TRUE(PackFolder(tmp / "work", tmp / "site.zqp"));
+  EXPECT_EQ(UnpackArchive(tmp / "site.zqp", tmp / "open"), UnpackResult::Ok);
+  EXPECT_TRUE(fs::is_empty(tmp / "open"));
+}
+
+TEST(Archive, FailedPackLeavesTheTargetAlone) {
+  TempDir tmp;
+  WriteFile(tmp / "site.zqp", "previous archive");
+  std::string error;
+  EXPECT_FALSE(PackFolder(tmp / "missing", tmp / "site.zqp", {}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadFile(tmp / "site.zqp"), "previous archive");
+  // A target whose folder is a regular file cannot be written, even by root.
+  fs::create_directories(tmp / "work");
+  WriteFile(tmp / "work" / "a.txt", "a");
+  EXPECT_FALSE(PackFolder(tmp / "work", tmp / "site.zqp" / "inner.zqp"));
+  EXPECT_EQ(ReadFile(tmp / "site.zqp"), "previous archive");
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 2);
+}
+
+TEST(Archive, UnsafeEntriesAreRefusedBeforeAnythingIsWritten) {
+  TempDir tmp;
+  const fs::path outside = tmp / "outside";
+  fs::create_directories(outside);
+  const std::string absolute = (outside / "abs.txt").string();
+  const zip_uint32_t link = S_IFLNK | 0777;
+  const struct {
+    const char* what;
+    std::vector<ZipEntry> entries;
+  } cases[] = {
+      {"parent folder", {{"ok.txt", "ok"}, {"../outside/evil.txt", "evil"}}},
+      {"parent folder deeper", {{"ok.txt", "ok"}, {"sub/../../outside/evil.txt", "evil"}}},
+      {"parent folder with backslashes", {{"ok.txt", "ok"}, {"sub\\..\\..\\outside\\evil.txt", "evil"}}},
+      {"parent folder as a folder entry", {{"ok.txt", "ok"}, {"../outside/new/", "", true}}},
+      {"absolute name", {{"ok.txt", "ok"}, {absolute, "evil"}}},
+      {"absolute name with backslashes", {{"ok.txt", "ok"}, {"\\tmp\\evil.txt", "evil"}}},
+      {"symbolic link", {{"ok.txt", "ok"}, {"link", outside.string(), false, link}, {"link/evil.txt", "evil"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path archive = tmp / "bad.zqp";
+    const fs::path work = tmp / "work" / "tmp";
+    fs::create_directories(work);
+    MakeZip(archive, c.entries);
+    std::string error;
+    EXPECT_EQ(UnpackArchive(archive, work, {}, &error), UnpackResult::UnsafeEntry);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_empty(work));
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "work"), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists("/tmp/evil.txt") && ReadFile("/tmp/evil.txt") == "evil");
+  }
+}
+
+TEST(Archive, ReadsArchivesMadeOnWindows) {
+  TempDir tmp;
+  MakeZip(tmp / "win.zqp", {{"zqcontent\\", "", true},
+                            {"zqcontent\\zqprogallery\\gallery.xml", "<gallery/>"},
+                            {"index.xml", "<template/>"},
+                            {"\x81" "ber \x84.txt", "cp437"},
+                            {"./dot/./x.txt", "x"}});
+  ASSERT_EQ(UnpackArchive(tmp / "win.zqp", tmp / "open"), UnpackResult::Ok);
+  const std::map<std::string, std::string> expected = {
+      {"dot", "<dir>"},
+      {"dot/x.txt", "x"},
+      {"index.xml", "<template/>"},
+      {"zqcontent", "<dir>"},
+      {"zqcontent/zqprogallery", "<dir>"},
+      {"zqcontent/zqprogallery/gallery.xml", "<gallery/>"},
+      {"über ä.txt", "cp437"},
+  };
+  EXPECT_EQ(Snapshot(tmp / "open"), expected);
+}
+
+TEST(Archive, UnpackOverwritesAndKeepsOtherFiles) {
+  TempDir tmp;
+  WriteFile(tmp / "open" / "index.xml", "old document, longer than the new one");
+  WriteFile(tmp / "open" / "other.txt", "other");
+  fs::create_symlink(tmp / "target.txt", tmp / "open" / "link.txt");
+  WriteFile(tmp / "target.txt", "target");
+  MakeZip(tmp / "a.zqp", {{"index.xml", "new"}, {"link.txt", "replaced"}});
+  ASSERT_EQ(UnpackArchive(tmp / "a.zqp", tmp / "open"), UnpackResult::Ok);
+  EXPECT_EQ(ReadFile(tmp / "open" / "index.xml"), "new");
+  EXPECT_EQ(ReadFile(tmp / "open" / "other.txt"), "other");
+  EXPECT_FALSE(fs::is_symlink(tmp / "open" / "link.txt"));
+  EXPECT_EQ(ReadFile(tmp / "open" / "link.txt"), "replaced");
+  EXPECT_EQ(ReadFile(tmp / "target.txt"), "target");
+}
+
+TEST(Archive, UnreadableArchives) {
+  TempDir tmp;
+  WriteFile(tmp / "text.zqp", "this is not a zip archive");
+  fs::create_directories(tmp / "open");
+  // A real archive cut short: its central directory is gone.
+  MakeTree(tmp / "work");
+  ASSERT_TRUE(PackFolder(tmp / "work", tmp / "full.zqp"));
+  const std::string full = ReadFile(tmp / "full.zqp");
+  WriteFile(tmp / "cut.zqp", full.substr(0, full.size() / 2));
+  for (const char* name : {"text.zqp", "missing.zqp", "cut.zqp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(UnpackArchive(tmp / name, tmp / "open"), UnpackResult::Unreadable);
+    EXPECT_TRUE(fs::is_empty(tmp / "open"));
+  }
+}
+
+TEST(Archive, ProgressPercent) {
+  const struct {
+    std::uint64_t done, total;
+    int percent;
+  } cases[] = {{0, 0, 0}, {0, 10, 0}, {5, 0, 0}, {5, 10, 50}, {10, 10, 100}, {1, 3, 33}, {1ull << 40, 1ull << 41, 50}};
+  for (const auto& c : cases) EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "core/projectfiles/project_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <optional>
+#include <random>
+#include <set>
+
+#include "support/test_support.h"
+
+using namespace trelvo;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string data(size, '\0');
+  for (char& c : data) c = static_cast<char>(gen());
+  return data;
+}
+
+// Limits the size of files this process may write, the way a full disk stops
+// a save; works for root as well, unlike folder permissions.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_;
+};
+
+TEST(ProjectFiles, SaveAsFileName) {
+  const struct {
+    const char* chosen;
+    const char* stored;
+  } cases[] = {
+      {"/home/ann/site", "/home/ann/site.zqp"},
+      {"/home/ann/site.zqp", "/home/ann/site.zqp"},
+      {"/home/ann/site.ZQP", "/home/ann/site.ZQP.zqp"},
+      {"/home/ann/site.Zqp", "/home/ann/site.Zqp.zqp"},
+      {"/home/ann/site.zip", "/home/ann/site.zip.zqp"},
+      {"/home/ann/site.zqp.old", "/home/ann/site.zqp.old.zqp"},
+      {"/home/ann/my.sites/site", "/home/ann/my.sites/site.zqp"},
+      {"/home/ann/Größe.zqp", "/home/ann/Größe.zqp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProjectFileNameFor(c.chosen), c.stored) << c.chosen;
+}
+
+TEST(ProjectFiles, BackupName) {
+  const struct {
+    const char* file;
+    const char* backup;
+  } cases[] = {
+      {"/home/ann/site.zqp", "/home/ann/site.pro"},
+      {"/home/ann/site.ZQP.zqp", "/home/ann/site.ZQP.pro"},
+      {"/home/ann/my.sites/site", "/home/ann/my.sites/site.pro"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BackupPathFor(c.file).string(), c.backup) << c.file;
+}
+
+TEST(ProjectFiles, SampleProjectAlwaysAsksForANewName) {
+  TempDir tmp;
+  const fs::path sample = tmp / "app" / "sampleproject";
+  WriteFile(sample / "demo.zqp", "sample");
+  WriteFile(sample / "more" / "demo2.zqp", "sample");
+  WriteFile(tmp / "app" / "sampleproject2" / "own.zqp", "own");
+  fs::create_directory_symlink(sample, tmp / "linked");
+  const struct {
+    std::string file;
+    bool needsName;
+  } cases[] = {
+      {"", true},
+      {(sample / "demo.zqp").string(), true},
+      {(sample / "more" / "demo2.zqp").string(), true},
+      {(tmp / "app" / "sampleproject" / "sub" / ".." / "demo.zqp").string(), true},
+      {(tmp / "linked" / "demo.zqp").string(), true},
+      {(tmp / "app" / "sampleproject2" / "own.zqp").string(), false},
+      {(sample / ".." / "own.zqp").string(), false},
+      {(tmp / "own.zqp").string(), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveNeedsNewName(c.file, sample), c.needsName) << c.file;
+    EXPECT_EQ(SaveNeedsNewName(c.file, sample.string() + "/"), c.needsName) << c.file;
+  }
+  EXPECT_FALSE(IsInSampleFolder(sample, sample));
+}
+
+TEST(ProjectFiles, CollectsTheReferencedPaths) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(R"(<template id="t1" version="2">
+    <main><img id="1" src="zqcontent/logo.png"/><img id="2" src="  zqcontent/banner.jpg "/><img id="3" src=""/></main>
+    <mainmenu>
+      <item id="1" type="external" src="zqcontent/Flash.SWF" target=""><text/></item>
+      <item id="2" type="link" src="zqcontent/linked.pdf" target="_blank"><text/></item>
+      <item id="3" type="content" src="zqcontent/old.jpg" target=""><text/></item>
+    </mainmenu>
+    <submenu>
+      <item id="1" pid="1" type="external" src="zqcontent/zqprogallery/gallery.swf" target=""><text/></item>
+      <item id="2" pid="1" type="external" src="zqcontent/sub.jpg" target=""><text/></item>
+    </submenu>
+    <maincontent><item id="1"><img id="1" src="zqcontent/page1.jpg"/><text id="1"/></item></maincontent>
+    <subcontent><item id="1" pid="1"><img id="1" src=" "/><text id="1"/></item>
+      <item id="2" pid="1"><img id="1" src="zqcontent/page2.gif"/><text id="1"/></item></subcontent>
+  </template>)"));
+  const std::vector<std::string> expected = {
+      "zqcontent/logo.png",  "zqcontent/banner.jpg", "zqcontent/Flash.SWF", "zqcontent/zqprogallery/gallery.swf",
+      "zqcontent/sub.jpg",   "zqcontent/page1.jpg",  "zqcontent/page2.gif", "zqcontent/bg.jpg"};
+  EXPECT_EQ(CollectReferencedPaths(doc, " zqcontent/bg.jpg "), expected);
+  EXPECT_EQ(CollectReferencedPaths(pugi::xml_document(), "").size(), 0u);
+}
+
+TEST(ProjectFiles, CleanUnusedFilesKeepsReferencedMusicAndModules) {
+  TempDir tmp;
+  const fs::path content = tmp / "zqcontent";
+  for (const char* name : {"logo.png", "FLASH.swf", "unused.jpg", "old.JPG", "song.mp3", "Loud.MP3", "noext",
+                           "Äpfel.jpg", "Öl.jpg", "zqprogallery/gallery.xml", "zqprogallery/unused.jpg",
+                           "zqpromusic/track.jpg"}) {
+    WriteFile(content / fs::u8path(name), name);
+  }
+  fs::create_directories(content / "emptymodule");
+  WriteFile(tmp / "index.xml", "document");
+  WriteFile(tmp / "unused.jpg", "outside zqcontent");
+
+  const std::vector<std::string> referenced = {"zqcontent/logo.png", "zqcontent/flash.SWF", "zqcontent/äPFEL.jpg",
+                                               "zqcontent/zqprogallery/gallery.swf", "logo.png"};
+  const std::vector<std::string> deleted = CleanUnusedFiles(tmp.path(), referenced);
+
+  EXPECT_EQ(std::set<std::string>(deleted.begin(), deleted.end()),
+            (std::set<std::string>{"zqcontent/unused.jpg", "zqcontent/old.JPG", "zqcontent/noext",
+                                   "zqcontent/Öl.jpg"}));
+  EXPECT_EQ(Names(content), (std::set<std::string>{"logo.png", "FLASH.swf", "song.mp3", "Loud.MP3", "Äpfel.jpg",
+                                                   "zqprogallery", "zqpromusic", "emptymodule"}));
+  EXPECT_EQ(Names(content / "zqprogallery"), (std::set<std::string>{"gallery.xml", "unused.jpg"}));
+  EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"index.xml", "unused.jpg", "zqcontent"}));
+  // A site without "zqcontent" has nothing to clean.
+  TempDir empty;
+  EXPECT_TRUE(CleanUnusedFiles(empty.path(), referenced).empty());
+}
+
+class SaveArchive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(work() / "index.xml", "<template version=\"2\"/>");
+    WriteFile(work() / "zqcontent" / "photo.jpg", RandomBytes(1 << 20, 7));
+    fs::create_directories(folder());
+  }
+  fs::path work() const { return tmp_ / "tmp"; }
+  fs::path folder() const { return tmp_ / "projects"; }
+  fs::path file() const { return folder() / "site.zqp"; }
+  // The working folder as it comes back out of the archive.
+  std::string Reopened() {
+    fs::remove_all(tmp_ / "open");
+    if (UnpackArchive(file(), tmp_ / "open") != UnpackResult::Ok) return "<unreadable>";
+    return ReadFile(tmp_ / "open" / "index.xml");
+  }
+  // A previous archive holding a different document.
+  std::string WritePreviousArchive() {
+    WriteFile(tmp_ / "old" / "index.xml", "<template/>");
+    EXPECT_TRUE(PackFolder(tmp_ / "old", file()));
+    return ReadFile(file());
+  }
+
+  TempDir tmp_;
+};
+
+TEST_F(SaveArchive, NewFile) {
+  EXPECT_EQ(SaveProjectArchive(work(), file()), SaveArchiveResult::Saved);
+  EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
+  EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
+}
+
+TEST_F(SaveArchive, OverAnExistingArchiveLeavesNoBackup) {
+  WritePreviousArchive();
+  WriteFile(folder() / "site.pro", "stale backup of an earlier save");
+  std::uint64_t lastDone = 0, lastTotal = 0;
+  auto progress = [&](std::uint64_t done, std::uint64_t total) { lastDone = done, lastTotal = total; };
+  EXPECT_EQ(SaveProjectArchive(work(), file(), progress), SaveArchiveResult::Saved);
+  EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
+  EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
+  EXPECT_EQ(lastDone, lastTotal);
+  EXPECT_EQ(lastTotal, (1u << 20) + 23u);
+}
+
+TEST_F(SaveArchive, FailedPackingKeepsThePreviousArchive) {
+  const std::string previous = WritePreviousArchive();
+  const struct {
+    const char* what;
+    bool removeWorkingFolder;
+    bool diskFull;
+  } cases[] = {
+      {"working folder gone", true, false},
+      {"disk full", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.removeWorkingFolder) fs::rename(work(), tmp_ / "away");
+    SaveArchiveResult result;
+    std::string error;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.diskFull) limit.emplace(64 * 1024);
+      result = SaveProjectArchive(work(), file(), {}, &error);
+    }
+    if (c.removeWorkingFolder) fs::rename(tmp_ / "away", work());
+    EXPECT_EQ(result, SaveArchiveResult::Failed);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadFile(file()), previous);
+    EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});  // no backup, no half-written file
+  }
+}
+
+TEST_F(SaveArchive, ReadOnlyFolderKeepsThePreviousArchive) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the disk-full case covers root";
+  const std::string previous = WritePreviousArchive();
+  fs::permissions(folder(), fs::perms(0555));
+  const SaveArchiveResult result = SaveProjectArchive(work(), file());
+  fs::permissions(folder(), fs::perms(0755));
+  EXPECT_EQ(result, SaveArchiveResult::Failed);
+  EXPECT_EQ(ReadFile(file()), previous);
+  EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
+}
+
+TEST_F(SaveArchive, TargetInsideAFileFails) {
+  WriteFile(folder() / "plain", "a regular file");
+  EXPECT_EQ(SaveProjectArchive(work(), folder() / "plain" / "site.zqp"), SaveArchiveResult::Failed);
+  EXPECT_EQ(Names(folder()), std::set<std::string>{"plain"});
+  EXPECT_EQ(ReadFile(folder() / "plain"), "a regular file");
+}
+
+TEST_F(SaveArchive, BackupStaysWhenItsNameIsTaken) {
+  const std::string previous = WritePreviousArchive();
+  // Something takes the project file's name while the disk runs full.
+  bool taken = false;
+  auto takeName = [&](std::uint64_t, std::uint64_t) {
+    if (!taken) WriteFile(file(), "someone else's file");
+    taken = true;
+  };
+  SaveArchiveResult result;
+  {
+    FileSizeLimit limit(64 * 1024);
+    result = SaveProjectArchive(work(), file(), takeName);
+  }
+  EXPECT_EQ(result, SaveArchiveResult::FailedBackupKept);
+  EXPECT_EQ(ReadFile(folder() / "site.pro"), previous);
+  EXPECT_EQ(ReadFile(file()), "someone else's file");
+  EXPECT_EQ(Names(folder()), (std::set<std::string>{"site.pro", "site.zqp"}));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// What the Qt Test programs of the application share: message boxes and
+// dialogs answered by the test, files written and read whole, the program's
+// folders below a temporary root, a main window on them, scripts run in a web
+// page and the main() that runs a test object under TApplication.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtTest>
+
+#include "app/common/application.h"
+#include "app/common/messagebox.h"
+#include "app/document/textbinding.h"
+#include "core/settings/app_settings.h"
+#include "core/common/folders.h"
+
+class QWebEnginePage;
+class TfrmMain;
+
+// Answers every message box with `answer` and keeps what was asked.
+class MessageRecorder {
+ public:
+  struct Message {
+    QString text;
+    MsgType type;
+    MsgButtons buttons;
+  };
+
+  explicit MessageRecorder(MsgResult answer = MsgResult::Ok);
+  ~MessageRecorder();
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+  QStringList Texts() const;
+  QList<MsgType> Types() const;
+
+  MsgResult answer;
+  QList<Message> messages;
+
+ private:
+  MessageHook previous_;
+};
+
+// Answers the dialogs run through ExecDialog with answer.
+class DialogAnswer {
+ public:
+  explicit DialogAnswer(DialogHook answer);
+  ~DialogAnswer();
+  DialogAnswer(const DialogAnswer&) = delete;
+  DialogAnswer& operator=(const DialogAnswer&) = delete;
+
+ private:
+  DialogHook previous_;
+};
+
+// Writes text as the whole file, creating its folder first.
+void WriteText(const std::filesystem::path& file, const std::string& text);
+// The whole file; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& file);
+bool IsEmptyFolder(const std::filesystem::path& folder);
+
+// The program's folders with the application folder "app" and the data folder
+// "data/Trelvo" below base; the data folders are created.
+trelvo::AppFolders MakeAppFolders(const std::filesystem::path& base);
+// A main window on folders, with its secrets kept in memory.
+std::unique_ptr<TfrmMain> NewMainWindow(const trelvo::AppFolders& folders);
+// Shows w, with the user's browser kept out of the tests, and waits until it is
+// on screen; false when it does not get there.
+bool ShowMainWindow(TfrmMain& w);
+// Opens the site in the working folder of folders in w for editing: the project
+// controls on and nothing modified; false when the site cannot be opened.
+bool OpenWorkingSite(TfrmMain& w, const trelvo::AppFolders& folders);
+// Writes settings as the settings file of folders.
+void WriteSettings(const trelvo::AppFolders& folders, const trelvo::TAppSettings& settings = {});
+// Writes a site document into the working folder and as the original of the
+// installed template "sample1".
+void WriteSiteDocument(const trelvo::AppFolders& folders, const std::string& document);
+
+// Runs a script in the page and waits up to timeoutMs for its result; an
+// invalid QVariant when none came.
+QVariant RunScript(QWebEnginePage* page, const QString& script, int timeoutMs);
+
+// The main() of a test program: runs the test object of TestClass under the
+// program's application object.
+#define TRELVO_APP_TEST_MAIN(TestClass)           \
+  int main(int argc, char** argv) {               \
+    TApplication app(argc, argv);                 \
+    TestClass test;                               \
+    QTEST_SET_MAIN_SOURCE_PATH                    \
+    return QTest::qExec(&test, argc, argv);       \
+  }
