@@ -114,6 +114,11 @@ class TfrmMain : public QMainWindow {
   void BuildMenuTree();
   static constexpr int kNodeDataRole = Qt::UserRole;
 
+  // Tab indices of the left page control.
+  static constexpr int kPageEdit = 0;
+  static constexpr int kPageDesign = 1;
+  static constexpr int kPageHtml = 2;
+
   // Tab indices of the bottom page control.
   static constexpr int kPageMainInfo = 0;
   static constexpr int kPageText = 1;
