@@ -159,14 +159,17 @@ TEST_F(ProjectTest, SetContentTextCreatesOnlyMainContentItems) {
   EXPECT_EQ(p.CountNodes("//*"), before);
 }
 
-TEST_F(ProjectTest, StoreEditorTextWritesIntoSelection) {
+TEST_F(ProjectTest, StoreEditorTextWritesIntoTheEditedItemNotTheSelection) {
   ASSERT_TRUE(Open(kSite));
-  p.Hooks.EditorText = [] { return std::string("edited"); };
-  p.StoreEditorText();  // nothing selected
+  std::optional<EditedText> editor;
+  p.Hooks.EditorText = [&] { return editor; };
+  p.StoreEditorText();  // the editor holds no item's text
   EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 1)), "c1");
-  p.Selected = ItemRef::SubItem(1, 1);
+  // "Main Info" is selected while the editor still holds the sub item's text.
+  p.Selected = ItemRef::MainInfo();
+  editor = EditedText{ItemRef::SubItem(1, 1), "edited"};
   p.StoreEditorText();
-  EXPECT_EQ(p.GetContentText(), "edited");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 1)), "edited");
 }
 
 TEST_F(ProjectTest, SelectedItemAttributes) {
@@ -372,7 +375,7 @@ TEST_F(ProjectTest, SaveRunsItsStepsInOrder) {
     p.Hooks = {};
     p.Hooks.EditorText = [&] {
       calls.push_back("editor");
-      return std::string("stored");
+      return std::optional<EditedText>(EditedText{p.Selected.value_or(ItemRef::MainInfo()), "stored"});
     };
     p.Hooks.WriteFonts = [&] {
       calls.push_back("fonts");

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <QClipboard>
+#include <QApplication>
 #include <QAction>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -31,6 +33,7 @@
 #include "app/document/textbinding.h"
 #include "core/common/folders.h"
 #include "core/document/project.h"
+#include "core/projectfiles/archive.h"
 
 #include "support/app_test_support.h"
 
@@ -68,23 +71,6 @@ const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
   </subcontent>
 </template>
 )";
-
-// Answers file dialogs with a file (empty: cancelled).
-class FileAnswer {
- public:
-  explicit FileAnswer(QString answer) : answer(std::move(answer)) {
-    previous_ = SetFileDialogHook([this](QFileDialog& dialog) {
-      asked.append(dialog.objectName());
-      return this->answer;
-    });
-  }
-  ~FileAnswer() { SetFileDialogHook(previous_); }
-  QString answer;
-  QStringList asked;
-
- private:
-  FileDialogHook previous_;
-};
 
 }  // namespace
 
@@ -199,8 +185,9 @@ class TestItemEditor : public QObject {
     Select("Links");
     w_->editLinkSrc->setText(QStringLiteral("http://harbour.example/"));
     QVERIFY(w_->RefreshPending);
-    // Link edits wait for the next selection change (auto-refresh is off).
-    QVERIFY(!w_->Project->Modified);
+    // Link edits reach the preview at the next selection change (auto-refresh
+    // is off), but they are unsaved work at once.
+    QVERIFY(w_->Project->Modified);
     QCOMPARE(OnDisk()->GetAttribute("/template/mainmenu/item[@id=\"2\"]", "src"), std::string("mailto:info@example.com"));
 
     Select("Partner");
@@ -344,7 +331,7 @@ class TestItemEditor : public QObject {
     QCOMPARE(w_->Project->GetItemType(), std::string("link"));
     QCOMPARE(w_->pagecontrolBottom->currentIndex(), int(TfrmMain::kPageLink));
     QVERIFY(w_->RefreshPending);
-    QVERIFY(!w_->Project->Modified);
+    QVERIFY(w_->Project->Modified);
     w_->radioItemTypeText->click();
     QCOMPARE(w_->Project->GetItemType(), std::string("content"));
     QCOMPARE(w_->pagecontrolBottom->currentIndex(), int(TfrmMain::kPageText));
@@ -540,15 +527,16 @@ class TestItemEditor : public QObject {
       QVERIFY(!button->isEnabled());
     WriteText(folders_.workDir / "zqcontent" / "intro.swf", "FWS");
     {
-      FileAnswer file(QString::fromStdString((folders_.workDir / "zqcontent" / "intro.swf").string()));
+      FileDialogAnswer file(QString::fromStdString((folders_.workDir / "zqcontent" / "intro.swf").string()));
       w_->butFileBrowse->click();
-      QCOMPARE(file.asked, QStringList{"odFileSrc"});
+      QCOMPARE(file.asked.size(), 1);
+      QCOMPARE(file.asked[0].objectName, QStringLiteral("odFileSrc"));
     }
     QCOMPARE(w_->editFileSrc->text(), QStringLiteral("zqcontent/intro.swf"));
     QCOMPARE(w_->Project->GetItemFile(), std::string("zqcontent/intro.swf"));
     QVERIFY(w_->Project->Modified);
     {
-      FileAnswer cancelled{QString()};
+      FileDialogAnswer cancelled{QString()};
       w_->butFileBrowse->click();
     }
     QCOMPARE(w_->editFileSrc->text(), QStringLiteral("zqcontent/intro.swf"));
@@ -556,7 +544,7 @@ class TestItemEditor : public QObject {
     const fs::path outside = fs::path(root_->path().toStdString()) / "pictures" / "boat.jpg";
     WriteText(outside, "jpeg");
     {
-      FileAnswer file(QString::fromStdString(outside.string()));
+      FileDialogAnswer file(QString::fromStdString(outside.string()));
       w_->butFileBrowse->click();
     }
     QCOMPARE(w_->editFileSrc->text(), QString::fromStdString(outside.string()));
@@ -571,6 +559,173 @@ class TestItemEditor : public QObject {
     QCOMPARE(w_->Project->GetItemFile(), std::string());
     QVERIFY(w_->editFileSrc->isEnabled());
     QVERIFY(w_->Project->Modified);
+  }
+
+  // ---- no edit is lost ----
+
+  // The site as the archive saved at `archive` holds it.
+  std::unique_ptr<trelvo::TProject> Saved(const fs::path& archive) const {
+    const fs::path folder = fs::path(root_->path().toStdString()) / "unpacked";
+    fs::remove_all(folder);
+    if (trelvo::UnpackArchive(archive, folder) != trelvo::UnpackResult::Ok) return nullptr;
+    auto project = std::make_unique<trelvo::TProject>();
+    project->DocPath = folder / "index.xml";
+    if (!project->Load()) return nullptr;
+    return project;
+  }
+
+  fs::path ArchivePath() const { return fs::path(root_->path().toStdString()) / "projects" / "harbour.zqp"; }
+
+  void ClickNode(QTreeWidgetItem* node) {
+    QTest::mouseClick(w_->treeMenu->viewport(), Qt::LeftButton, {}, w_->treeMenu->visualItemRect(node).center());
+  }
+
+  void pastedTextIsSavedWhileMainInfoIsSelected() {
+    ClickNode(Node("News"));
+    QCOMPARE(w_->memoText->toPlainText(), QStringLiteral("News text"));
+    QApplication::clipboard()->setText(QStringLiteral("Harbour news"));
+    w_->memoText->setFocus();
+    w_->memoText->selectAll();
+    QTest::mouseClick(w_->butTabPaste, Qt::LeftButton);
+    ClickNode(MainInfo());
+    QCOMPARE(w_->treeMenu->currentItem(), MainInfo());
+
+    fs::create_directories(ArchivePath().parent_path());
+    FileDialogAnswer file(QString::fromStdString(ArchivePath().string()));
+    w_->menuMain_File_Save->trigger();
+    QVERIFY(!w_->Project->Modified);
+    const auto saved = Saved(ArchivePath());
+    QVERIFY(saved);
+    QCOMPARE(saved->GetContentText(ItemRef::SubItem(1, 1)), std::string("Harbour news"));
+    QCOMPARE(saved->GetContentText(ItemRef::MainItem(1)), std::string("Welcome"));
+  }
+
+  void textOfANewSubItemSurvivesSelectionAndSave() {
+    ClickNode(Node("Links"));
+    QTest::mouseClick(w_->sbAddSubMenu, Qt::LeftButton);
+    QCOMPARE(Children("Links"), (QStringList{"Partner=1", "New Item=2"}));
+    ClickNode(Node("Links")->child(1));
+    QCOMPARE(w_->memoText->toPlainText(), QStringLiteral("Your Text Here"));
+    w_->memoText->setFocus();
+    w_->memoText->selectAll();
+    QTest::keyClicks(w_->memoText, QStringLiteral("Opening hours"));
+    ClickNode(Node("Home"));
+
+    fs::create_directories(ArchivePath().parent_path());
+    FileDialogAnswer file(QString::fromStdString(ArchivePath().string()));
+    w_->menuMain_File_Save->trigger();
+    const auto saved = Saved(ArchivePath());
+    QVERIFY(saved);
+    QCOMPARE(saved->GetContentText(ItemRef::SubItem(2, 2)), std::string("Opening hours"));
+    QCOMPARE(saved->GetAttribute("/template/subcontent/item[@id=\"2\" and @pid=\"2\"]/text", "id"), std::string("1"));
+    QCOMPARE(saved->GetContentText(ItemRef::SubItem(2, 1)), std::string("Partner text"));
+  }
+
+  void leavingALinkSubItemWithoutContentAddsNoContentItem() {
+    w_->Project->RemoveChild("/template/subcontent", "item[@id=\"1\" and @pid=\"2\"]");
+    const int mainContent = w_->Project->CountNodes("/template/maincontent/item");
+    const int subContent = w_->Project->CountNodes("/template/subcontent/item");
+    ClickNode(Node("Partner"));
+    ClickNode(Node("Home"));
+    ClickNode(Node("Partner"));
+    ClickNode(MainInfo());
+    QCOMPARE(OnDisk()->CountNodes("/template/maincontent/item"), mainContent);
+    QCOMPARE(OnDisk()->CountNodes("/template/subcontent/item"), subContent);
+  }
+
+  void moveButtonsForEveryItem() {
+    QTreeWidget* tree = w_->treeMenu;
+    // Three sub items under "Home", so that one stands in the middle.
+    Select("Home");
+    w_->sbAddSubMenu->click();
+    for (int top = 1; top < tree->topLevelItemCount(); ++top) {
+      QTreeWidgetItem* item = tree->topLevelItem(top);
+      QList<QTreeWidgetItem*> level{item};
+      for (int i = 0; i < item->childCount(); ++i) level.append(item->child(i));
+      for (int i = 0; i < level.size(); ++i) {
+        QTreeWidgetItem* node = level[i];
+        const bool sub = node->parent() != nullptr;
+        const int index = sub ? i - 1 : top - 1;
+        const int count = sub ? item->childCount() : tree->topLevelItemCount() - 1;
+        tree->setCurrentItem(node);
+        QVERIFY2(w_->sbMoveUp->isEnabled() == (index > 0), qPrintable(node->text(0)));
+        QVERIFY2(w_->sbMoveDown->isEnabled() == (index < count - 1), qPrintable(node->text(0)));
+      }
+    }
+  }
+
+  // Every edit of an item is unsaved work: the commands that discard the
+  // project ask first, also when the edit is still in the field that has the
+  // focus (a menu command does not take the focus away).
+  void editsAreAskedAboutBeforeTheyAreDiscarded_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("caption typed, Close Project") << "caption" << "close";
+    QTest::newRow("link address typed, New") << "link" << "new";
+    QTest::newRow("kind chosen, Open") << "kind" << "open";
+    QTest::newRow("file typed, recent project") << "file" << "recent";
+    QTest::newRow("renamed in the tree, window closed") << "rename" << "exit";
+    QTest::newRow("renamed in the tree, Close Project") << "rename" << "close";
+  }
+
+  void editsAreAskedAboutBeforeTheyAreDiscarded() {
+    QFETCH(QString, edit);
+    QFETCH(QString, command);
+    const fs::path recent = ArchivePath();
+    w_->AddRecentProject(recent.string());
+    // A wizard that is not expected must not block the test.
+    int wizards = 0;
+    const TfrmMain::WizardHook previous =
+        TfrmMain::SetWizardHook([&](TfrmWizard&, std::optional<TfrmWizard::StartOption>) { ++wizards; });
+
+    if (edit == "caption") {
+      ClickNode(Node("Home"));
+      w_->editMenuItemName->setFocus();
+      QTest::keyClicks(w_->editMenuItemName, QStringLiteral(" Port"));
+    } else if (edit == "link") {
+      ClickNode(Node("Links"));
+      w_->editLinkSrc->setFocus();
+      w_->editLinkSrc->selectAll();
+      QTest::keyClicks(w_->editLinkSrc, QStringLiteral("about.html"));
+    } else if (edit == "kind") {
+      ClickNode(Node("Home"));
+      QTest::mouseClick(w_->radioItemTypeMenuHeader, Qt::LeftButton);
+    } else if (edit == "file") {
+      ClickNode(Node("Movie"));
+      w_->editFileSrc->setFocus();
+      QTest::keyClicks(w_->editFileSrc, QStringLiteral("2"));
+    } else {
+      ClickNode(Node("Home"));
+      w_->treeMenu->editItem(Node("Home"));
+      auto* editor = w_->treeMenu->viewport()->findChild<QLineEdit*>();
+      QVERIFY(editor);
+      QTest::keyClick(editor, Qt::Key_End);
+      QTest::keyClicks(editor, QStringLiteral(" Port"));
+    }
+
+    messages_->answer = command == "exit" ? MsgResult::Cancel : MsgResult::No;
+    if (command == "close")
+      w_->menuMain_File_CloseProject->trigger();
+    else if (command == "new")
+      w_->menuMain_File_New->trigger();
+    else if (command == "open")
+      w_->menuMain_File_Open->trigger();
+    else if (command == "recent")
+      w_->menuMain_File_RecentProjects->actions().value(0)->trigger();
+    else
+      w_->close();
+    TfrmMain::SetWizardHook(previous);
+
+    QCOMPARE(messages_->messages.size(), 1);
+    QCOMPARE(messages_->messages[0].type, MsgType::Confirmation);
+    QCOMPARE(wizards, 0);
+    QVERIFY(w_->isVisible());
+    QVERIFY(w_->Project->Loaded);
+    QVERIFY(w_->Project->Modified);
+    QVERIFY(fs::exists(DocFile()));
+    if (edit == "rename" || edit == "caption")
+      QCOMPARE(w_->Project->GetItemCaption(ItemRef::MainItem(1)), std::string("Home Port"));
+    messages_->messages.clear();
   }
 };
 

@@ -89,31 +89,6 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   return names;
 }
 
-// Answers every file dialog with `answer` (empty: cancelled) and keeps what
-// the dialogs looked like.
-class FileDialogAnswer {
- public:
-  struct Asked {
-    QString objectName;
-    QFileDialog::AcceptMode mode;
-    QStringList filters;
-    QString folder;
-  };
-  explicit FileDialogAnswer(QString answer = {}) : answer(std::move(answer)) {
-    previous_ = SetFileDialogHook([this](QFileDialog& dialog) {
-      asked.append({dialog.objectName(), dialog.acceptMode(), dialog.nameFilters(), dialog.directory().absolutePath()});
-      return this->answer;
-    });
-  }
-  ~FileDialogAnswer() { SetFileDialogHook(previous_); }
-
-  QString answer;
-  QList<Asked> asked;
-
- private:
-  FileDialogHook previous_;
-};
-
 // What the progress windows of one window showed.
 struct ProgressRecord {
   int windows = 0;

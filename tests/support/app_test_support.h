@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <QFileDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include "app/common/application.h"
+#include "app/common/filedialogs.h"
 #include "app/common/messagebox.h"
 #include "app/document/textbinding.h"
 #include "core/settings/app_settings.h"
@@ -58,6 +60,32 @@ class DialogAnswer {
  private:
   DialogHook previous_;
 };
+
+// Answers every file dialog with `answer` (empty: cancelled) and keeps what
+// the dialogs looked like.
+class FileDialogAnswer {
+ public:
+  struct Asked {
+    QString objectName;
+    QFileDialog::AcceptMode mode;
+    QStringList filters;
+    QString folder;
+  };
+  explicit FileDialogAnswer(QString answer = {}) : answer(std::move(answer)) {
+    previous_ = SetFileDialogHook([this](QFileDialog& dialog) {
+      asked.append({dialog.objectName(), dialog.acceptMode(), dialog.nameFilters(), dialog.directory().absolutePath()});
+      return this->answer;
+    });
+  }
+  ~FileDialogAnswer() { SetFileDialogHook(previous_); }
+
+  QString answer;
+  QList<Asked> asked;
+
+ private:
+  FileDialogHook previous_;
+};
+
 
 // Writes text as the whole file, creating its folder first.
 void WriteText(const std::filesystem::path& file, const std::string& text);

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QAbstractItemDelegate>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -353,7 +354,7 @@ void TfrmMain::ShowSelectedItem() {
     return;
   }
   // 5. The text in the editor belongs to the item shown before.
-  if (EditedNode) Project->SetContentText(StdStr(MemoText()), NodeRef(EditedNode));
+  Project->StoreEditorText();
   // 6.
   {
     const QSignalBlocker blocker(memoText);
@@ -432,6 +433,7 @@ void TfrmMain::editMenuItemNameChange() {
   if (!node || NodeData(node) == kMainInfoData) return;
   const QString caption = editMenuItemName->text();
   Project->SetItemCaption(NodeRef(node), StdStr(caption));
+  Project->MarkModified();
   const QSignalBlocker blocker(treeMenu);
   node->setText(0, caption);
 }
@@ -532,7 +534,7 @@ void TfrmMain::MoveSelectedItem(int direction) {
   if (neighbour < 1 || neighbour > last) return;
 
   // The editor's text goes to its item while the ids still name it.
-  if (EditedNode) Project->SetContentText(StdStr(MemoText()), NodeRef(EditedNode));
+  Project->StoreEditorText();
   // 1.
   constexpr int kTemporary = TProject::kTemporaryId;
   if (!parent) {
@@ -599,7 +601,7 @@ void TfrmMain::radioItemTypeTextClick() {
   MoveTagToolBar(pnlContentTextToolBar);
   ShowItemPage(kPageText);
   ShowContentImage(Project->GetContentImage());
-  RefreshPending = true;
+  ItemEdited();
 }
 
 void TfrmMain::radioItemTypeExternalLinkClick() {
@@ -616,7 +618,7 @@ void TfrmMain::radioItemTypeExternalLinkClick() {
   Project->SetItemType(trelvo::kind::kLink);
   memoText->setVisible(false);
   ShowItemPage(kPageLink);
-  RefreshPending = true;
+  ItemEdited();
 }
 
 void TfrmMain::radioItemTypeExternalFileClick() {
@@ -641,7 +643,7 @@ void TfrmMain::radioItemTypeExternalFileClick() {
   Project->SetItemType(trelvo::kind::kExternal);
   memoText->setVisible(false);
   ShowItemPage(kPageFile);
-  RefreshPending = true;
+  ItemEdited();
 }
 
 void TfrmMain::radioItemTypeMenuHeaderClick() {
@@ -650,7 +652,7 @@ void TfrmMain::radioItemTypeMenuHeaderClick() {
   pagecontrolBottom->setTabText(kPageMenuHeader, QStr(Texts.Caption(trelvo::cap::kMenuHeader)));
   memoText->setVisible(false);
   ShowItemPage(kPageMenuHeader);
-  RefreshPending = true;
+  ItemEdited();
 }
 
 void TfrmMain::radioItemTypeNotUsedClick() {
@@ -659,7 +661,7 @@ void TfrmMain::radioItemTypeNotUsedClick() {
   pagecontrolBottom->setTabText(kPageMenuHeader, QStr(Texts.Caption(trelvo::cap::kDisabledItem)));
   memoText->setVisible(false);
   ShowItemPage(kPageMenuHeader);
-  RefreshPending = true;
+  ItemEdited();
 }
 
 // ---------------------------------------------------------------------------
@@ -670,7 +672,7 @@ void TfrmMain::editLinkChange() {
   link.src = StdStr(editLinkSrc->text());
   link.target = StdStr(editLinkTarget->text());
   Project->SetItemLink(link);
-  RefreshPending = true;
+  ItemEdited();
   butTestLink->setEnabled(trelvo::IsUrl(link.src));
 }
 
@@ -705,7 +707,7 @@ void TfrmMain::butContactLinkClick() {}
 
 void TfrmMain::editFileSrcChange() {
   Project->SetItemFile(StdStr(editFileSrc->text()));
-  RefreshPending = true;
+  ItemEdited();
 }
 
 void TfrmMain::rbImageFlashExternalClick() {
@@ -719,7 +721,7 @@ void TfrmMain::rbImageFlashExternalClick() {
   // is nothing to write or to show anew.
   if (showingItem_) return;
   Project->SetItemFile(StdStr(editFileSrc->text()));
-  RefreshPending = true;
+  ItemEdited();
   Preview->RefreshPreview(false);
 }
 
@@ -742,6 +744,29 @@ void TfrmMain::butFileBrowseClick() {
   const QString chosen = ExecFileDialog(dialog);
   if (!chosen.isEmpty()) editFileSrc->setText(QStr(PathForDocument(PathFromQ(chosen), folder)));
   Preview->RefreshPreview(false);
+}
+
+// ---------------------------------------------------------------------------
+// Edits not yet in the preview
+
+void TfrmMain::ItemEdited() {
+  RefreshPending = true;
+  // Showing an item runs the same handlers; only the user's own change is
+  // unsaved work.
+  if (!showingItem_) Project->MarkModified();
+}
+
+void TfrmMain::StorePendingEdits() {
+  // A caption typed into the tree's in-place editor reaches the document only
+  // when the editor closes, and a menu command or shortcut leaves it open:
+  // commit it as leaving the field would (commitData and closeEditor are the
+  // view's own slots; an editor already closed is ignored by them).
+  for (QLineEdit* editor : treeMenu->viewport()->findChildren<QLineEdit*>()) {
+    QMetaObject::invokeMethod(treeMenu, "commitData", Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(treeMenu, "closeEditor", Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+  }
+  Project->StoreEditorText();
 }
 
 // ---------------------------------------------------------------------------

@@ -544,6 +544,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::FormCloseQuery() {
+  if (Project) StorePendingEdits();
   if (!Project || !Project->Loaded || !Project->Modified) return true;
   switch (ShowMessage(Texts.Message(trelvo::msg::kSaveChanges), MsgType::Confirmation, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes:

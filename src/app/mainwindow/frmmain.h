@@ -130,6 +130,10 @@ class TfrmMain : public QMainWindow {
   // The selection-change procedure: stores the edited text, loads the
   // selected item into the editor and writes the document file.
   void ShowSelectedItem();
+  // Puts every edit the document does not hold yet into it: the tree's open
+  // in-place editor and the content editor's text. Every command that saves
+  // or discards the project runs it first.
+  void StorePendingEdits();
   // Enables the four tool buttons (and the pop-up entries) for the selected node.
   void UpdateMenuToolButtons();
   // The item a tree node stands for ("Main Info" for the first node or none).
@@ -461,6 +465,8 @@ class TfrmMain : public QMainWindow {
   void CreateTagButtons();
   // Empties the item editor's fields quietly (closing a project).
   void ClearItemEditor();
+  // An item edit by the user: unsaved, and not yet in the preview.
+  void ItemEdited();
   // Shows the item's kind: checks its radio button and runs its handler.
   void ShowItemKind();
   // Brings the bottom page to the front and hides the other item pages.

@@ -55,7 +55,10 @@ void TfrmMain::ClearWorkingFolder() {
 
 void TfrmMain::ResetProject() {
   Project = CreateProjectObject();
-  Project->Hooks.EditorText = [this] { return StdStr(MemoText()); };
+  Project->Hooks.EditorText = [this]() -> std::optional<trelvo::EditedText> {
+    if (!EditedNode) return std::nullopt;
+    return trelvo::EditedText{NodeRef(EditedNode), StdStr(MemoText())};
+  };
   Preview->AttachProject(Project.get());
 }
 
@@ -162,6 +165,7 @@ void TfrmMain::BuildMenuTree() {
 }
 
 bool TfrmMain::ConfirmDiscardChanges(int messageId) {
+  StorePendingEdits();
   if (!Project->Modified) return true;
   return ShowMessage(Texts.Message(messageId), MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
 }
@@ -216,6 +220,7 @@ bool TfrmMain::WriteProjectArchive(const std::string& file) {
 }
 
 bool TfrmMain::SaveProject() {
+  StorePendingEdits();
   CleanUnusedFiles();
   if (Project->DocPath.empty()) return false;
   if (trelvo::SaveNeedsNewName(Project->ProjectFile, Folders.sampleProjectDir)) return SaveProjectAs();
@@ -227,6 +232,7 @@ bool TfrmMain::SaveProject() {
 }
 
 bool TfrmMain::SaveProjectAs() {
+  StorePendingEdits();
   QFileDialog sdPrjFile(this);
   sdPrjFile.setObjectName(QStringLiteral("sdPrjFile"));
   sdPrjFile.setAcceptMode(QFileDialog::AcceptSave);

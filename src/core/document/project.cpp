@@ -595,7 +595,8 @@ void TProject::SaveIfOpen(bool publish) {
 }
 
 void TProject::StoreEditorText() {
-  if (Selected && Hooks.EditorText) SetContentText(Hooks.EditorText(), Selected);
+  if (!Hooks.EditorText) return;
+  if (const std::optional<EditedText> edited = Hooks.EditorText()) SetContentText(edited->text, edited->item);
 }
 
 }  // namespace trelvo

@@ -72,6 +72,13 @@ struct ItemRef {
   bool operator==(const ItemRef&) const = default;
 };
 
+// The content editor's text and the item it belongs to. The editor keeps the
+// text of the item shown last, also while "Main Info" is selected.
+struct EditedText {
+  ItemRef item;
+  std::string text;
+};
+
 // Calls into the parts of the program that own sub-trees of the document or
 // the windows around it. An unset hook does nothing.
 struct ProjectHooks {
@@ -83,8 +90,9 @@ struct ProjectHooks {
   std::function<void(pugi::xml_node root)> BuildHtmlData;
   // Writes the host page "index.html" into the given folder (called during Save).
   std::function<void(const fs::path& folder, bool publish)> WriteHostPage;
-  // The content editor's whole text (StoreEditorText).
-  std::function<std::string()> EditorText;
+  // The item whose page text the content editor holds and the editor's whole
+  // text; none while the editor holds no item's text (StoreEditorText).
+  std::function<std::optional<EditedText>()> EditorText;
   // The template's original document has siteimages / the project's has them.
   std::function<void(bool originalHasSiteImages, bool projectHasSiteImages)> SiteImagesFlags;
   // Shows no content image (ClearContentImage).
@@ -188,6 +196,8 @@ class TProject {
   bool IsSaved() const { return !Modified; }
   void MarkModified() { Modified = true; }
   void ClearModified() { Modified = false; }
+  // Writes the content editor's text into the item it belongs to (not the
+  // selected one: "Main Info" can be selected while the editor holds an item).
   void StoreEditorText();
 
  private:
