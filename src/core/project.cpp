@@ -67,10 +67,22 @@ void CollectText(pugi::xml_node node, std::string& out) {
   }
 }
 
-// Replaces the content of every CDATA child; an element without one keeps its text.
-void ReplaceCDataContent(pugi::xml_node element, const std::string& text) {
+// Makes `text` the whole text of the element, held in one CDATA section.
+// Reading concatenates every text child, so all of them have to go: a text
+// containing "]]>" was saved as two adjacent sections (the writer has to split
+// it), and writing the new text into each would double it; an element from a
+// template with plain text or no text at all would otherwise read back its old
+// text. The section takes the place of the first text child; child elements
+// and comments stay.
+void WriteCDataText(pugi::xml_node element, const std::string& text) {
+  if (!element || element.type() != pugi::node_element) return;
+  std::vector<pugi::xml_node> texts;
   for (pugi::xml_node child : element.children())
-    if (child.type() == pugi::node_cdata) child.set_value(text.c_str());
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) texts.push_back(child);
+  pugi::xml_node section = texts.empty() ? element.append_child(pugi::node_cdata)
+                                         : element.insert_child_before(pugi::node_cdata, texts.front());
+  section.set_value(text.c_str());
+  for (pugi::xml_node old : texts) element.remove_child(old);
 }
 
 bool IsBlankText(pugi::xml_node node) {
@@ -273,7 +285,7 @@ void TProject::SetCDataText(const std::string& parentPath, const std::string& na
     vars.set("value", attrValue.c_str());
   }
   const pugi::xpath_query query(path.c_str(), &vars);
-  ReplaceCDataContent(Doc.select_node(query).node(), text);
+  WriteCDataText(Doc.select_node(query).node(), text);
 }
 
 void TProject::AppendCData(const std::string& path, const std::string& text) {

@@ -130,9 +130,10 @@ class TProject {
   void AddElement(const std::string& parentPath, const std::string& name);
   void AddIndent(const std::string& parentPath, int level, bool lineBreak);
   void RemoveChild(const std::string& parentPath, const std::string& childPath);
-  // Replaces the content of every CDATA child of the element "name" under
-  // parentPath (with attr = attrValue when attr is not empty). attrValue never
-  // becomes part of the expression.
+  // Makes the text the whole text of the element "name" under parentPath
+  // (with attr = attrValue when attr is not empty), as one CDATA section that
+  // replaces the element's CDATA sections and plain text; an element without
+  // text gets the section. attrValue never becomes part of the expression.
   void SetCDataText(const std::string& parentPath, const std::string& name, const std::string& attr,
                     const std::string& attrValue, const std::string& text);
   void AppendCData(const std::string& path, const std::string& text);

@@ -60,6 +60,15 @@ class ProjectTest : public ::testing::Test {
     return p.Load();
   }
 
+  // Saves the open document and opens it again, as closing and reopening the
+  // project does.
+  void SaveAndReopen() {
+    p.Save(false);
+    p.Doc.reset();
+    p.Loaded = false;
+    ASSERT_TRUE(p.Load());
+  }
+
   std::vector<int> Ids(const std::vector<MenuNode>& nodes) {
     std::vector<int> ids;
     for (const auto& n : nodes) ids.push_back(n.Data);
@@ -157,6 +166,58 @@ TEST_F(ProjectTest, SetContentTextCreatesOnlyMainContentItems) {
   p.SetContentText("x", ItemRef::MainInfo());
   p.SetContentText("x", std::nullopt);
   EXPECT_EQ(p.CountNodes("//*"), before);
+}
+
+// Templates from other sources write item texts in other ways than one CDATA
+// section: none at all, plain text, sections between blanks.
+TEST_F(ProjectTest, ItemTextsWithoutOneCDataSectionTakeNewTexts) {
+  const std::vector<std::string> bodies = {
+      "",
+      "old plain",
+      "\n      <![CDATA[old]]>\n    ",
+      "<![CDATA[old]]><![CDATA[ more]]>",
+      "a &amp; <![CDATA[b]]>",
+  };
+  for (const std::string& body : bodies) {
+    const std::string xml = "<template id=\"t\">\n"
+                            "  <mainmenu><item id=\"1\" type=\"content\" src=\"\" target=\"\"><text>" + body +
+                            "</text></item></mainmenu>\n"
+                            "  <maincontent><item id=\"1\"><img id=\"1\" src=\"\"/><text id=\"1\">" + body +
+                            "</text></item></maincontent>\n"
+                            "</template>\n";
+    ASSERT_TRUE(Open(xml)) << body;
+    p.SetItemCaption(ItemRef::MainItem(1), "Renamed <1>");
+    p.SetContentText("<p>New & page</p>", ItemRef::MainItem(1));
+    SaveAndReopen();
+
+    EXPECT_EQ(p.BuildMenuTree("Main Info").Nodes[1].Caption, "Renamed <1>") << body;
+    EXPECT_EQ(p.GetContentText(ItemRef::MainItem(1)), "<p>New & page</p>") << body;
+    for (const char* text : {"/template/mainmenu/item/text", "/template/maincontent/item/text"}) {
+      EXPECT_EQ(p.CountNodes(std::string(text) + "/node()"), 1) << body;
+      EXPECT_EQ(p.SelectNode(text).first_child().type(), pugi::node_cdata) << body;
+    }
+  }
+}
+
+// The writer splits a text containing "]]>" over two CDATA sections; storing
+// the editor's text again (every change of selection does) must not double it.
+TEST_F(ProjectTest, PageTextWithCDataEndSurvivesRepeatedEdits) {
+  for (const std::string text : {"<p>a]]>b</p>", "]]>", "x]]>y]]>z", "]]]]>>"}) {
+    ASSERT_TRUE(Open(kSite));
+    std::string editor = text;
+    p.Hooks.EditorText = [&] { return editor; };
+    p.Selected = ItemRef::SubItem(1, 2);
+    SaveAndReopen();
+    EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 2)), text);
+
+    SaveAndReopen();  // stores the unchanged editor text into the split sections
+    EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 2)), text);
+
+    editor = "plain";
+    SaveAndReopen();
+    EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 2)), "plain");
+    EXPECT_NE(ReadFile(DocFile()).find("<text id=\"1\"><![CDATA[plain]]></text>"), std::string::npos);
+  }
 }
 
 TEST_F(ProjectTest, StoreEditorTextWritesIntoSelection) {
@@ -272,12 +333,8 @@ TEST_F(ProjectTest, AttributeValueCannotChangeTheExpression) {
 
   p.SetCDataText("/template/maincontent/item", "text", "id", "1", "ok");
   EXPECT_EQ(p.GetContentText(ItemRef::MainItem(1)), "ok");
-  // An element without a CDATA section keeps its text.
   p.SetCDataText("/template/main", "title", "", "", "new");
   EXPECT_EQ(p.GetNodeText("/template/main/title"), "new");
-  p.AddElement("template/main", "desc");
-  p.SetCDataText("/template/main", "desc", "", "", "new");
-  EXPECT_EQ(p.CountNodes("/template/main/desc/node()"), 0);
 }
 
 TEST_F(ProjectTest, PathOperations) {
