@@ -548,6 +548,8 @@ int TProject::SubItemCount(int pid) const { return CountNodes("/template/submenu
 
 bool TProject::Load() {
   Doc.reset();
+  HeldHtmlData_.reset();
+  HeldHtmlDataIndent_.clear();
   const pugi::xml_parse_result result = Doc.load_file(DocPath.c_str(), kParseOptions, pugi::encoding_auto);
   Loaded = static_cast<bool>(result) && IsWellFormedDocument(Doc);
   if (!Loaded) {
@@ -563,12 +565,27 @@ bool TProject::Load() {
     explicit AutoRefreshOff(bool& f) : flag(f), saved(f) { flag = false; }
     ~AutoRefreshOff() { flag = saved; }
   };
-  {
+  const pugi::xml_node htmldata = Doc.document_element().child("htmldata");
+  if (Hooks.LoadHtmlData) {
     AutoRefreshOff off(AutoRefresh);
-    if (Hooks.LoadHtmlData) Hooks.LoadHtmlData(Doc.document_element().child("htmldata"));
+    Hooks.LoadHtmlData(htmldata);
+  } else if (htmldata) {
+    // Nothing owns the page settings: keep them for Save, which would
+    // otherwise drop the template's title, size, colours and background image.
+    HeldHtmlData_.append_copy(htmldata);
+    const pugi::xml_node before = htmldata.previous_sibling();
+    if (before && IsBlankText(before)) HeldHtmlDataIndent_ = before.value();
   }
   RemoveRootElements(Doc, "htmldata");
   return true;
+}
+
+pugi::xml_node TProject::HeldHtmlData() const { return HeldHtmlData_.first_child(); }
+
+std::optional<std::string> TProject::HeldPageBackgroundImage() const {
+  const pugi::xml_node htmldata = HeldHtmlData();
+  if (!htmldata) return std::nullopt;
+  return std::string(htmldata.child("HTMLBGImage").attribute("src").value());
 }
 
 bool TProject::LoadTemplateOriginal() {
@@ -591,7 +608,22 @@ void TProject::Save(bool publish) {
   if (Hooks.WriteFonts) Hooks.WriteFonts();
 
   RemoveRootElements(Doc, "htmldata");
-  if (Hooks.BuildHtmlData) Hooks.BuildHtmlData(Doc.document_element());
+  if (Hooks.BuildHtmlData) {
+    Hooks.BuildHtmlData(Doc.document_element());
+  } else if (const pugi::xml_node held = HeldHtmlData()) {
+    // Back as the last element, before the line break that ends the root's
+    // content, with its own indentation: an unedited file stays as it was.
+    pugi::xml_node root = Doc.document_element();
+    pugi::xml_node last = root.last_child();
+    if (!last || !IsBlankText(last)) last = {};
+    if (!HeldHtmlDataIndent_.empty()) {
+      pugi::xml_node indent = last ? root.insert_child_before(pugi::node_pcdata, last)
+                                   : root.append_child(pugi::node_pcdata);
+      indent.set_value(HeldHtmlDataIndent_.c_str());
+    }
+    if (last) root.insert_copy_before(held, last);
+    else root.append_copy(held);
+  }
 
   if (publish) SetAttribute("/template/showhint", "value", "off");
 

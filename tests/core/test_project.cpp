@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/project.h"
+#include "core/project_files.h"
 #include "test_support.h"
 
 using namespace trelvo;
@@ -503,6 +504,55 @@ TEST_F(ProjectTest, LoadHandsHtmlDataOverWithAutoRefreshOff) {
   // Without its indentation, so that load and save cycles leave the file as it was.
   p.Save(false);
   EXPECT_EQ(ReadFile(DocFile()), kSite);
+}
+
+// Until the HTML page settings have an editor, a site keeps the page settings
+// its template or project file came with, and the clean-up of unused content
+// files keeps the page background image.
+TEST_F(ProjectTest, HtmlPageSettingsSurviveOpenSaveAndCleanUp) {
+  const std::string htmldata =
+      "<htmldata>\n"
+      "        <TemplPth src=\"201\"/>\n"
+      "        <Width value=\"900\"/>\n"
+      "        <Height value=\"600\"/>\n"
+      "        <BestFit value=\"0\"/>\n"
+      "        <VertInPage value=\"1\"/>\n"
+      "        <Title><![CDATA[Harbour & Co]]></Title>\n"
+      "        <Description><![CDATA[Prints]]></Description>\n"
+      "        <KeyWord01><![CDATA[photo]]></KeyWord01>\n"
+      "        <KeyWord02><![CDATA[]]></KeyWord02>\n"
+      "        <HTMLText><![CDATA[<b>hello</b>]]></HTMLText>\n"
+      "        <HTMLBGColor value=\"0xF7EBDA\"/>\n"
+      "        <HTMLBGImage src=\" zqcontent/page_bg.jpg \"/>\n"
+      "    </htmldata>";
+  const std::string site = kSite;
+  const std::string end = "</template>";
+  const std::vector<std::string> documents = {
+      site.substr(0, site.find(end)) + "    " + htmldata + "\n" + end + "\n",
+      "<template id=\"t\"><main/>" + htmldata + end,
+      "<template id=\"t\">" + htmldata + "<main/>\n" + end,  // written back as the last element
+  };
+  for (const std::string& xml : documents) {
+    WriteFile(dir / "zqcontent" / "page_bg.jpg", "jpg");
+    WriteFile(dir / "zqcontent" / "unused.jpg", "jpg");
+    ASSERT_TRUE(Open(xml));
+    EXPECT_EQ(p.CountNodes("//htmldata"), 0);
+    EXPECT_EQ(p.HeldPageBackgroundImage(), " zqcontent/page_bg.jpg ");
+    SaveAndReopen();
+    SaveAndReopen();
+
+    const std::string saved = ReadFile(DocFile());
+    EXPECT_NE(saved.find(htmldata), std::string::npos) << saved;
+    if (xml.find("<htmldata") > xml.find("<main")) EXPECT_EQ(saved, xml);
+    const std::vector<std::string> deleted = CleanUnusedFiles(
+        dir.path(), CollectReferencedPaths(p.Doc, p.HeldPageBackgroundImage().value_or("")));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"zqcontent/unused.jpg"}));
+    EXPECT_TRUE(fs::exists(dir / "zqcontent" / "page_bg.jpg"));
+  }
+
+  ASSERT_TRUE(Open(kSite));
+  EXPECT_FALSE(p.HeldPageBackgroundImage().has_value());
+  EXPECT_FALSE(p.HeldHtmlData());
 }
 
 TEST_F(ProjectTest, LoadTemplateOriginalReportsSiteImages) {
