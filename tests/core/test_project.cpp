@@ -422,6 +422,49 @@ TEST_F(ProjectTest, UneditedDocumentRoundTripsByteForByte) {
   }
 }
 
+// Documents from other tools may declare an 8-bit encoding; they are read in
+// that encoding and always written back as UTF-8, which is what the movie reads.
+TEST_F(ProjectTest, DeclaredEncodingIsReadAndWrittenAsUtf8) {
+  struct Case {
+    std::string declaration;  // "%" stands for the body in that encoding
+    std::string body;         // in Latin-1 or Windows-1252 bytes
+    std::string text;         // the page title as read
+  };
+  const std::string latin1 = "<template id=\"t\">\n  <main><title><![CDATA[Caf\xE9 \xBD]]></title>"
+                             "<img id=\"0\" src=\"zqcontent/caf\xE9.jpg\"/></main>\n</template>\n";
+  std::string cp1252 = latin1;
+  cp1252.replace(cp1252.find('\xBD'), 1, "\x80");
+  std::string utf16;  // Latin-1 characters as UTF-16LE code units
+  for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + latin1) {
+    if (c == '\0') break;
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::vector<Case> cases = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n%", latin1, "Caf\u00E9 \u00BD"},
+      {"<?xml version='1.0' encoding='latin1' standalone='yes'?>\n%", latin1, "Caf\u00E9 \u00BD"},
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n%", cp1252, "Caf\u00E9 \u20AC"},
+      {"\xFF\xFE" + utf16, "", "Caf\u00E9 \u00BD"},
+      // A name nobody knows: Latin-1 takes any byte.
+      {"<?xml version=\"1.0\" encoding=\"x-house-charset\"?>\n%", latin1, "Caf\u00E9 \u00BD"},
+  };
+  for (const Case& c : cases) {
+    std::string source = c.declaration;
+    if (const auto at = source.find('%'); at != std::string::npos) source.replace(at, 1, c.body);
+    ASSERT_TRUE(Open(source)) << c.declaration;
+    EXPECT_EQ(p.GetNodeText("/template/main/title"), c.text);
+    EXPECT_EQ(p.GetAttribute("/template/main/img", "src"), "zqcontent/caf\u00E9.jpg");
+
+    SaveAndReopen();
+    const std::string saved = ReadFile(DocFile());
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << saved;
+    EXPECT_NE(saved.find("<![CDATA[" + c.text + "]]>"), std::string::npos) << saved;
+    EXPECT_EQ(p.GetNodeText("/template/main/title"), c.text);
+    SaveAndReopen();
+    EXPECT_EQ(ReadFile(DocFile()), saved);
+  }
+}
+
 TEST_F(ProjectTest, SaveRunsItsStepsInOrder) {
   for (const bool legacy : {false, true}) {
     const std::string xml = std::string(kSite).replace(std::string(kSite).find("</template>"), 11,
