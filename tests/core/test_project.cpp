@@ -290,6 +290,28 @@ TEST_F(ProjectTest, AddItemsWritesAttributesInOrder) {
   EXPECT_EQ(p.BuildMenuTree("Main Info").Nodes[2].Children.size(), 2u);
 }
 
+TEST_F(ProjectTest, NewSubItemKeepsItsPageTextAfterReopening) {
+  ASSERT_TRUE(Open(kSite));
+  TSMItem item;
+  item.id = "2";
+  item.pid = "2";
+  item.type = kind::kContent;
+  item.caption = "News";
+  item.content = {"2", "2", "", "1", "Your Text Here", "1"};
+  p.AddSubMenuItem(item);
+  p.AddSubContentItem(item.content);
+  std::string editor = "<p>Opening soon</p>";
+  p.Hooks.EditorText = [&] { return editor; };
+  p.Selected = ItemRef::SubItem(2, 2);
+  SaveAndReopen();
+
+  const std::string text = "/template/subcontent/item[@id='2' and @pid='2']/text";
+  EXPECT_EQ(p.CountNodes(text), 1);
+  EXPECT_EQ(p.GetAttribute(text, "id"), "1");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(2, 2)), "<p>Opening soon</p>");
+  EXPECT_EQ(p.BuildMenuTree("Main Info").Nodes[2].Children[1].Caption, "News");
+}
+
 TEST_F(ProjectTest, DocumentWithoutSubMenuAcceptsNoSubItems) {
   ASSERT_TRUE(Open("<template id='t'><mainmenu/></template>"));
   TSMItem item;
