@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/document/project.h"
+#include "core/projectfiles/project_files.h"
 #include "support/test_support.h"
 
 using namespace trelvo;
@@ -58,6 +59,15 @@ class ProjectTest : public ::testing::Test {
     WriteFile(DocFile(), xml);
     p.DocPath = DocFile();
     return p.Load();
+  }
+
+  // Saves the open document and opens it again, as closing and reopening the
+  // project does.
+  void SaveAndReopen() {
+    p.Save(false);
+    p.Doc.reset();
+    p.Loaded = false;
+    ASSERT_TRUE(p.Load());
   }
 
   std::vector<int> Ids(const std::vector<MenuNode>& nodes) {
@@ -159,6 +169,57 @@ TEST_F(ProjectTest, SetContentTextCreatesOnlyMainContentItems) {
   EXPECT_EQ(p.CountNodes("//*"), before);
 }
 
+// Templates from other sources write item texts in other ways than one CDATA
+// section: none at all, plain text, sections between blanks.
+TEST_F(ProjectTest, ItemTextsWithoutOneCDataSectionTakeNewTexts) {
+  const std::vector<std::string> bodies = {
+      "",
+      "old plain",
+      "\n      <![CDATA[old]]>\n    ",
+      "<![CDATA[old]]><![CDATA[ more]]>",
+      "a &amp; <![CDATA[b]]>",
+  };
+  for (const std::string& body : bodies) {
+    const std::string xml = "<template id=\"t\">\n"
+                            "  <mainmenu><item id=\"1\" type=\"content\" src=\"\" target=\"\"><text>" + body +
+                            "</text></item></mainmenu>\n"
+                            "  <maincontent><item id=\"1\"><img id=\"1\" src=\"\"/><text id=\"1\">" + body +
+                            "</text></item></maincontent>\n"
+                            "</template>\n";
+    ASSERT_TRUE(Open(xml)) << body;
+    p.SetItemCaption(ItemRef::MainItem(1), "Renamed <1>");
+    p.SetContentText("<p>New & page</p>", ItemRef::MainItem(1));
+    SaveAndReopen();
+
+    EXPECT_EQ(p.BuildMenuTree("Main Info").Nodes[1].Caption, "Renamed <1>") << body;
+    EXPECT_EQ(p.GetContentText(ItemRef::MainItem(1)), "<p>New & page</p>") << body;
+    for (const char* text : {"/template/mainmenu/item/text", "/template/maincontent/item/text"}) {
+      EXPECT_EQ(p.CountNodes(std::string(text) + "/node()"), 1) << body;
+      EXPECT_EQ(p.SelectNode(text).first_child().type(), pugi::node_cdata) << body;
+    }
+  }
+}
+
+// The writer splits a text containing "]]>" over two CDATA sections; storing
+// the editor's text again (every change of selection does) must not double it.
+TEST_F(ProjectTest, PageTextWithCDataEndSurvivesRepeatedEdits) {
+  for (const std::string text : {"<p>a]]>b</p>", "]]>", "x]]>y]]>z", "]]]]>>"}) {
+    ASSERT_TRUE(Open(kSite));
+    std::string editor = text;
+    p.Hooks.EditorText = [&] { return std::optional<EditedText>(EditedText{ItemRef::SubItem(1, 2), editor}); };
+    SaveAndReopen();
+    EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 2)), text);
+
+    SaveAndReopen();  // stores the unchanged editor text into the split sections
+    EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 2)), text);
+
+    editor = "plain";
+    SaveAndReopen();
+    EXPECT_EQ(p.GetContentText(ItemRef::SubItem(1, 2)), "plain");
+    EXPECT_NE(ReadFile(DocFile()).find("<text id=\"1\"><![CDATA[plain]]></text>"), std::string::npos);
+  }
+}
+
 TEST_F(ProjectTest, StoreEditorTextWritesIntoTheEditedItemNotTheSelection) {
   ASSERT_TRUE(Open(kSite));
   std::optional<EditedText> editor;
@@ -231,6 +292,26 @@ TEST_F(ProjectTest, AddItemsWritesAttributesInOrder) {
   EXPECT_EQ(p.BuildMenuTree("Main Info").Nodes[2].Children.size(), 2u);
 }
 
+TEST_F(ProjectTest, NewSubItemKeepsItsPageTextAfterReopening) {
+  ASSERT_TRUE(Open(kSite));
+  TSMItem item;
+  item.id = "2";
+  item.pid = "2";
+  item.type = kind::kContent;
+  item.caption = "News";
+  item.content = {"2", "2", "", "1", "Your Text Here", "1"};
+  p.AddSubMenuItem(item);
+  p.AddSubContentItem(item.content);
+  p.Hooks.EditorText = [] { return std::optional<EditedText>(EditedText{ItemRef::SubItem(2, 2), "<p>Opening soon</p>"}); };
+  SaveAndReopen();
+
+  const std::string text = "/template/subcontent/item[@id='2' and @pid='2']/text";
+  EXPECT_EQ(p.CountNodes(text), 1);
+  EXPECT_EQ(p.GetAttribute(text, "id"), "1");
+  EXPECT_EQ(p.GetContentText(ItemRef::SubItem(2, 2)), "<p>Opening soon</p>");
+  EXPECT_EQ(p.BuildMenuTree("Main Info").Nodes[2].Children[1].Caption, "News");
+}
+
 TEST_F(ProjectTest, DocumentWithoutSubMenuAcceptsNoSubItems) {
   ASSERT_TRUE(Open("<template id='t'><mainmenu/></template>"));
   TSMItem item;
@@ -275,12 +356,8 @@ TEST_F(ProjectTest, AttributeValueCannotChangeTheExpression) {
 
   p.SetCDataText("/template/maincontent/item", "text", "id", "1", "ok");
   EXPECT_EQ(p.GetContentText(ItemRef::MainItem(1)), "ok");
-  // An element without a CDATA section keeps its text.
   p.SetCDataText("/template/main", "title", "", "", "new");
   EXPECT_EQ(p.GetNodeText("/template/main/title"), "new");
-  p.AddElement("template/main", "desc");
-  p.SetCDataText("/template/main", "desc", "", "", "new");
-  EXPECT_EQ(p.CountNodes("/template/main/desc/node()"), 0);
 }
 
 TEST_F(ProjectTest, PathOperations) {
@@ -367,6 +444,49 @@ TEST_F(ProjectTest, UneditedDocumentRoundTripsByteForByte) {
   }
 }
 
+// Documents from other tools may declare an 8-bit encoding; they are read in
+// that encoding and always written back as UTF-8, which is what the movie reads.
+TEST_F(ProjectTest, DeclaredEncodingIsReadAndWrittenAsUtf8) {
+  struct Case {
+    std::string declaration;  // "%" stands for the body in that encoding
+    std::string body;         // in Latin-1 or Windows-1252 bytes
+    std::string text;         // the page title as read
+  };
+  const std::string latin1 = "<template id=\"t\">\n  <main><title><![CDATA[Caf\xE9 \xBD]]></title>"
+                             "<img id=\"0\" src=\"zqcontent/caf\xE9.jpg\"/></main>\n</template>\n";
+  std::string cp1252 = latin1;
+  cp1252.replace(cp1252.find('\xBD'), 1, "\x80");
+  std::string utf16;  // Latin-1 characters as UTF-16LE code units
+  for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + latin1) {
+    if (c == '\0') break;
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::vector<Case> cases = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n%", latin1, "Caf\u00E9 \u00BD"},
+      {"<?xml version='1.0' encoding='latin1' standalone='yes'?>\n%", latin1, "Caf\u00E9 \u00BD"},
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n%", cp1252, "Caf\u00E9 \u20AC"},
+      {"\xFF\xFE" + utf16, "", "Caf\u00E9 \u00BD"},
+      // A name nobody knows: Latin-1 takes any byte.
+      {"<?xml version=\"1.0\" encoding=\"x-house-charset\"?>\n%", latin1, "Caf\u00E9 \u00BD"},
+  };
+  for (const Case& c : cases) {
+    std::string source = c.declaration;
+    if (const auto at = source.find('%'); at != std::string::npos) source.replace(at, 1, c.body);
+    ASSERT_TRUE(Open(source)) << c.declaration;
+    EXPECT_EQ(p.GetNodeText("/template/main/title"), c.text);
+    EXPECT_EQ(p.GetAttribute("/template/main/img", "src"), "zqcontent/caf\u00E9.jpg");
+
+    SaveAndReopen();
+    const std::string saved = ReadFile(DocFile());
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << saved;
+    EXPECT_NE(saved.find("<![CDATA[" + c.text + "]]>"), std::string::npos) << saved;
+    EXPECT_EQ(p.GetNodeText("/template/main/title"), c.text);
+    SaveAndReopen();
+    EXPECT_EQ(ReadFile(DocFile()), saved);
+  }
+}
+
 TEST_F(ProjectTest, SaveRunsItsStepsInOrder) {
   for (const bool legacy : {false, true}) {
     const std::string xml = std::string(kSite).replace(std::string(kSite).find("</template>"), 11,
@@ -449,6 +569,55 @@ TEST_F(ProjectTest, LoadHandsHtmlDataOverWithAutoRefreshOff) {
   // Without its indentation, so that load and save cycles leave the file as it was.
   p.Save(false);
   EXPECT_EQ(ReadFile(DocFile()), kSite);
+}
+
+// Until the HTML page settings have an editor, a site keeps the page settings
+// its template or project file came with, and the clean-up of unused content
+// files keeps the page background image.
+TEST_F(ProjectTest, HtmlPageSettingsSurviveOpenSaveAndCleanUp) {
+  const std::string htmldata =
+      "<htmldata>\n"
+      "        <TemplPth src=\"201\"/>\n"
+      "        <Width value=\"900\"/>\n"
+      "        <Height value=\"600\"/>\n"
+      "        <BestFit value=\"0\"/>\n"
+      "        <VertInPage value=\"1\"/>\n"
+      "        <Title><![CDATA[Harbour & Co]]></Title>\n"
+      "        <Description><![CDATA[Prints]]></Description>\n"
+      "        <KeyWord01><![CDATA[photo]]></KeyWord01>\n"
+      "        <KeyWord02><![CDATA[]]></KeyWord02>\n"
+      "        <HTMLText><![CDATA[<b>hello</b>]]></HTMLText>\n"
+      "        <HTMLBGColor value=\"0xF7EBDA\"/>\n"
+      "        <HTMLBGImage src=\" zqcontent/page_bg.jpg \"/>\n"
+      "    </htmldata>";
+  const std::string site = kSite;
+  const std::string end = "</template>";
+  const std::vector<std::string> documents = {
+      site.substr(0, site.find(end)) + "    " + htmldata + "\n" + end + "\n",
+      "<template id=\"t\"><main/>" + htmldata + end,
+      "<template id=\"t\">" + htmldata + "<main/>\n" + end,  // written back as the last element
+  };
+  for (const std::string& xml : documents) {
+    WriteFile(dir / "zqcontent" / "page_bg.jpg", "jpg");
+    WriteFile(dir / "zqcontent" / "unused.jpg", "jpg");
+    ASSERT_TRUE(Open(xml));
+    EXPECT_EQ(p.CountNodes("//htmldata"), 0);
+    EXPECT_EQ(p.HeldPageBackgroundImage(), " zqcontent/page_bg.jpg ");
+    SaveAndReopen();
+    SaveAndReopen();
+
+    const std::string saved = ReadFile(DocFile());
+    EXPECT_NE(saved.find(htmldata), std::string::npos) << saved;
+    if (xml.find("<htmldata") > xml.find("<main")) EXPECT_EQ(saved, xml);
+    const std::vector<std::string> deleted = CleanUnusedFiles(
+        dir.path(), CollectReferencedPaths(p.Doc, p.HeldPageBackgroundImage().value_or("")));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"zqcontent/unused.jpg"}));
+    EXPECT_TRUE(fs::exists(dir / "zqcontent" / "page_bg.jpg"));
+  }
+
+  ASSERT_TRUE(Open(kSite));
+  EXPECT_FALSE(p.HeldPageBackgroundImage().has_value());
+  EXPECT_FALSE(p.HeldHtmlData());
 }
 
 TEST_F(ProjectTest, LoadTemplateOriginalReportsSiteImages) {

@@ -1,6 +1,8 @@
 // The settings of the HTML page that hosts the movie. While a project is open
-// they live here (the document's "htmldata" element is rebuilt from them at
-// every save).
+// they live here once the document's LoadHtmlData and BuildHtmlData hooks are
+// connected to them (the "htmldata" element is then rebuilt from them at every
+// save); without those hooks the document holds the element aside and writes
+// it back unchanged (TProject::HeldHtmlData).
 #pragma once
 
 #include <string>

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,10 +69,22 @@ void CollectText(pugi::xml_node node, std::string& out) {
   }
 }
 
-// Replaces the content of every CDATA child; an element without one keeps its text.
-void ReplaceCDataContent(pugi::xml_node element, const std::string& text) {
+// Makes `text` the whole text of the element, held in one CDATA section.
+// Reading concatenates every text child, so all of them have to go: a text
+// containing "]]>" was saved as two adjacent sections (the writer has to split
+// it), and writing the new text into each would double it; an element from a
+// template with plain text or no text at all would otherwise read back its old
+// text. The section takes the place of the first text child; child elements
+// and comments stay.
+void WriteCDataText(pugi::xml_node element, const std::string& text) {
+  if (!element || element.type() != pugi::node_element) return;
+  std::vector<pugi::xml_node> texts;
   for (pugi::xml_node child : element.children())
-    if (child.type() == pugi::node_cdata) child.set_value(text.c_str());
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) texts.push_back(child);
+  pugi::xml_node section = texts.empty() ? element.append_child(pugi::node_cdata)
+                                         : element.insert_child_before(pugi::node_cdata, texts.front());
+  section.set_value(text.c_str());
+  for (pugi::xml_node old : texts) element.remove_child(old);
 }
 
 bool IsBlankText(pugi::xml_node node) {
@@ -102,10 +116,85 @@ bool IsWellFormedDocument(const pugi::xml_document& doc) {
   return elements == 1;
 }
 
-bool HasUtf8Bom(const fs::path& file) {
+bool HasUtf8Bom(const std::string& data) { return data.rfind("\xEF\xBB\xBF", 0) == 0; }
+
+bool ReadWholeFile(const fs::path& file, std::string& data) {
   std::ifstream in(file, std::ios::binary);
-  char bom[3] = {};
-  return in.read(bom, 3) && bom[0] == '\xEF' && bom[1] == '\xBB' && bom[2] == '\xBF';
+  if (!in) return false;
+  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The encoding named by the XML declaration at the very start of the bytes;
+// empty when there is none or the name is not a valid encoding name.
+std::string DeclaredEncoding(const std::string& data) {
+  if (data.rfind("<?xml", 0) != 0 || data.size() < 6 || !IsXmlBlank(data[5])) return {};
+  const std::size_t close = data.find("?>");
+  if (close == std::string::npos) return {};
+  const std::string declaration = data.substr(0, close);
+  std::size_t pos = declaration.find("encoding");
+  if (pos == std::string::npos) return {};
+  pos = declaration.find_first_not_of(" \t\r\n", pos + 8);
+  if (pos == std::string::npos || declaration[pos] != '=') return {};
+  pos = declaration.find_first_not_of(" \t\r\n", pos + 1);
+  if (pos == std::string::npos || (declaration[pos] != '"' && declaration[pos] != '\'')) return {};
+  const std::size_t end = declaration.find(declaration[pos], pos + 1);
+  if (end == std::string::npos) return {};
+  const std::string name = declaration.substr(pos + 1, end - pos - 1);
+  const bool valid = !name.empty() && IsAsciiLetter(name[0]) && std::all_of(name.begin(), name.end(), [](char c) {
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
+  return valid ? name : std::string();
+}
+
+// Converts bytes in the named encoding to UTF-8; false when the C library
+// does not know the encoding or the bytes do not fit it.
+bool ConvertToUtf8(const std::string& data, const std::string& encoding, std::string& out) {
+  const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  char* in = const_cast<char*>(data.data());
+  std::size_t inLeft = data.size();
+  char buffer[4096];
+  bool ok = true;
+  for (bool flushing = false;;) {
+    char* o = buffer;
+    std::size_t oLeft = sizeof buffer;
+    // The last call, without input, ends a stateful encoding's shift state.
+    const std::size_t r = flushing ? ::iconv(cd, nullptr, nullptr, &o, &oLeft) : ::iconv(cd, &in, &inLeft, &o, &oLeft);
+    out.append(buffer, static_cast<std::size_t>(o - buffer));
+    if (r == static_cast<std::size_t>(-1) && errno == E2BIG) continue;
+    if (r == static_cast<std::size_t>(-1)) {
+      ok = false;
+      break;
+    }
+    if (flushing) break;
+    flushing = true;
+  }
+  ::iconv_close(cd);
+  return ok;
+}
+
+// The movie reads the document as UTF-8 whatever it declares, and the program
+// writes it as UTF-8: a declaration naming another encoding would make the
+// next load decode the UTF-8 bytes as that encoding ("Café" read back as
+// "CafÃ©", worse at every further save).
+void DeclareUtf8(pugi::xml_document& doc) {
+  for (pugi::xml_node node : doc.children()) {
+    if (node.type() == pugi::node_element) break;
+    if (node.type() != pugi::node_declaration) continue;
+    pugi::xml_attribute encoding = node.attribute("encoding");
+    if (encoding && LowerAscii(encoding.value()) != "utf-8") encoding.set_value("UTF-8");
+  }
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -273,7 +362,7 @@ void TProject::SetCDataText(const std::string& parentPath, const std::string& na
     vars.set("value", attrValue.c_str());
   }
   const pugi::xpath_query query(path.c_str(), &vars);
-  ReplaceCDataContent(Doc.select_node(query).node(), text);
+  WriteCDataText(Doc.select_node(query).node(), text);
 }
 
 void TProject::AppendCData(const std::string& path, const std::string& text) {
@@ -536,14 +625,41 @@ int TProject::SubItemCount(int pid) const { return CountNodes("/template/submenu
 
 bool TProject::Load() {
   Doc.reset();
-  const pugi::xml_parse_result result = Doc.load_file(DocPath.c_str(), kParseOptions, pugi::encoding_auto);
-  Loaded = static_cast<bool>(result) && IsWellFormedDocument(Doc);
+  HeldHtmlData_.reset();
+  HeldHtmlDataIndent_.clear();
+  HasBom_ = false;
+  std::string data;
+  Loaded = ReadWholeFile(DocPath, data);
+  if (Loaded) {
+    // A byte order mark decides the encoding (pugixml reads the UTF-16 and
+    // UTF-32 ones); without one the declaration does. pugixml itself would
+    // read only a Latin-1 declaration, so 8-bit encodings are converted here.
+    // UTF-8 and ASCII need nothing, and a wide encoding declared in a file
+    // whose bytes begin as ASCII cannot be true. A name the C library does
+    // not know, or bytes that do not fit it, are read as Latin-1, which
+    // accepts any byte.
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    const std::string declared = LowerAscii(DeclaredEncoding(data));
+    const bool asUtf8 = declared.empty() || declared == "utf-8" || declared == "utf8" || declared == "us-ascii" ||
+                        declared == "ascii" || declared.rfind("utf-", 0) == 0 || declared.rfind("ucs-", 0) == 0;
+    if (!asUtf8) {
+      std::string converted;
+      if (ConvertToUtf8(data, declared, converted)) {
+        data = std::move(converted);
+        encoding = pugi::encoding_utf8;
+      } else {
+        encoding = pugi::encoding_latin1;
+      }
+    }
+    const pugi::xml_parse_result result = Doc.load_buffer(data.data(), data.size(), kParseOptions, encoding);
+    Loaded = static_cast<bool>(result) && IsWellFormedDocument(Doc);
+  }
   if (!Loaded) {
     Doc.reset();
-    HasBom_ = false;
     return false;
   }
-  HasBom_ = HasUtf8Bom(DocPath);
+  HasBom_ = HasUtf8Bom(data);
+  DeclareUtf8(Doc);
 
   struct AutoRefreshOff {
     bool& flag;
@@ -551,12 +667,27 @@ bool TProject::Load() {
     explicit AutoRefreshOff(bool& f) : flag(f), saved(f) { flag = false; }
     ~AutoRefreshOff() { flag = saved; }
   };
-  {
+  const pugi::xml_node htmldata = Doc.document_element().child("htmldata");
+  if (Hooks.LoadHtmlData) {
     AutoRefreshOff off(AutoRefresh);
-    if (Hooks.LoadHtmlData) Hooks.LoadHtmlData(Doc.document_element().child("htmldata"));
+    Hooks.LoadHtmlData(htmldata);
+  } else if (htmldata) {
+    // Nothing owns the page settings: keep them for Save, which would
+    // otherwise drop the template's title, size, colours and background image.
+    HeldHtmlData_.append_copy(htmldata);
+    const pugi::xml_node before = htmldata.previous_sibling();
+    if (before && IsBlankText(before)) HeldHtmlDataIndent_ = before.value();
   }
   RemoveRootElements(Doc, "htmldata");
   return true;
+}
+
+pugi::xml_node TProject::HeldHtmlData() const { return HeldHtmlData_.first_child(); }
+
+std::optional<std::string> TProject::HeldPageBackgroundImage() const {
+  const pugi::xml_node htmldata = HeldHtmlData();
+  if (!htmldata) return std::nullopt;
+  return std::string(htmldata.child("HTMLBGImage").attribute("src").value());
 }
 
 bool TProject::LoadTemplateOriginal() {
@@ -579,10 +710,26 @@ void TProject::Save(bool publish) {
   if (Hooks.WriteFonts) Hooks.WriteFonts();
 
   RemoveRootElements(Doc, "htmldata");
-  if (Hooks.BuildHtmlData) Hooks.BuildHtmlData(Doc.document_element());
+  if (Hooks.BuildHtmlData) {
+    Hooks.BuildHtmlData(Doc.document_element());
+  } else if (const pugi::xml_node held = HeldHtmlData()) {
+    // Back as the last element, before the line break that ends the root's
+    // content, with its own indentation: an unedited file stays as it was.
+    pugi::xml_node root = Doc.document_element();
+    pugi::xml_node last = root.last_child();
+    if (!last || !IsBlankText(last)) last = {};
+    if (!HeldHtmlDataIndent_.empty()) {
+      pugi::xml_node indent = last ? root.insert_child_before(pugi::node_pcdata, last)
+                                   : root.append_child(pugi::node_pcdata);
+      indent.set_value(HeldHtmlDataIndent_.c_str());
+    }
+    if (last) root.insert_copy_before(held, last);
+    else root.append_copy(held);
+  }
 
   if (publish) SetAttribute("/template/showhint", "value", "off");
 
+  DeclareUtf8(Doc);
   StringWriter writer;
   Doc.save(writer, "", kSaveOptions | (HasBom_ ? pugi::format_write_bom : 0u), pugi::encoding_utf8);
   WriteFileReplacing(DocPath, writer.data);

@@ -83,10 +83,13 @@ struct EditedText {
 // the windows around it. An unset hook does nothing.
 struct ProjectHooks {
   // Fills the HTML page fields from the "htmldata" element (called during Load).
+  // Without this hook the document keeps the element aside and writes it back
+  // unchanged (see TProject::HeldHtmlData).
   std::function<void(pugi::xml_node htmldata)> LoadHtmlData;
   // Writes the text styles into "/template/style/font" (called during Save).
   std::function<void()> WriteFonts;
-  // Appends a new "htmldata" element under the root (called during Save).
+  // Appends a new "htmldata" element under the root (called during Save). It
+  // replaces the element held aside at Load, if any.
   std::function<void(pugi::xml_node root)> BuildHtmlData;
   // Writes the host page "index.html" into the given folder (called during Save).
   std::function<void(const fs::path& folder, bool publish)> WriteHostPage;
@@ -138,9 +141,10 @@ class TProject {
   void AddElement(const std::string& parentPath, const std::string& name);
   void AddIndent(const std::string& parentPath, int level, bool lineBreak);
   void RemoveChild(const std::string& parentPath, const std::string& childPath);
-  // Replaces the content of every CDATA child of the element "name" under
-  // parentPath (with attr = attrValue when attr is not empty). attrValue never
-  // becomes part of the expression.
+  // Makes the text the whole text of the element "name" under parentPath
+  // (with attr = attrValue when attr is not empty), as one CDATA section that
+  // replaces the element's CDATA sections and plain text; an element without
+  // text gets the section. attrValue never becomes part of the expression.
   void SetCDataText(const std::string& parentPath, const std::string& name, const std::string& attr,
                     const std::string& attrValue, const std::string& text);
   void AppendCData(const std::string& path, const std::string& text);
@@ -200,9 +204,19 @@ class TProject {
   // selected one: "Main Info" can be selected while the editor holds an item).
   void StoreEditorText();
 
+  // The "htmldata" element as loaded, while the document holds it aside
+  // because no LoadHtmlData hook took it over; an empty node otherwise. Save
+  // writes it back unless a BuildHtmlData hook builds a new one.
+  pugi::xml_node HeldHtmlData() const;
+  // The page background image ("src" of HTMLBGImage) of the held "htmldata";
+  // none when no element is held, and the HTML page fields are the source.
+  std::optional<std::string> HeldPageBackgroundImage() const;
+
  private:
   pugi::xpath_node_set Select(const std::string& path) const;
   bool HasBom_ = false;  // the loaded file began with a UTF-8 byte order mark
+  pugi::xml_document HeldHtmlData_;  // its only child: the held "htmldata"
+  std::string HeldHtmlDataIndent_;   // the blank text that stood before it
 };
 
 }  // namespace trelvo
