@@ -233,12 +233,13 @@ TEST_F(SaveArchive, FailedPackingKeepsThePreviousArchive) {
 }
 
 TEST_F(SaveArchive, ReadOnlyFolderKeepsThePreviousArchive) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the disk-full case covers root";
   const std::string previous = WritePreviousArchive();
+  testsupport::GiveToUnprivileged(tmp_.path());
   fs::permissions(folder(), fs::perms(0555));
-  const SaveArchiveResult result = SaveProjectArchive(work(), file());
+  const auto result = testsupport::RunUnprivileged(
+      [&] { return std::to_string(static_cast<int>(SaveProjectArchive(work(), file()))); });
   fs::permissions(folder(), fs::perms(0755));
-  EXPECT_EQ(result, SaveArchiveResult::Failed);
+  EXPECT_EQ(result, std::to_string(static_cast<int>(SaveArchiveResult::Failed)));
   EXPECT_EQ(ReadFile(file()), previous);
   EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
 }
