@@ -458,7 +458,11 @@ UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, cons
       SetError(error, "cannot write " + target.string() + ": " + SystemText(errno));
       ok = false;
     }
-    if (!ok) return UnpackResult::Unreadable;
+    if (!ok) {
+      // A file cut short or with damaged data would pass for the real one.
+      ::unlink(target.c_str());
+      return UnpackResult::Unreadable;
+    }
   }
   meter.Finish();
   return UnpackResult::Ok;

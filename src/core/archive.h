@@ -31,8 +31,14 @@ bool PackFolder(const fs::path& folder, const fs::path& archive, const ArchivePr
                 std::string* error = nullptr);
 
 enum class UnpackResult {
+  // Every entry was written completely, its data checked against the
+  // archive's checksum and size.
   Ok,
-  // The file is not a zip archive, or an entry could not be read or written.
+  // The file is not a zip archive, or an entry could not be read (damaged
+  // data: a checksum or decompression error; encrypted or unsupported
+  // compression) or written (a folder that cannot be written, a full disk).
+  // The entries before the failing one are in the folder, the failing one is
+  // not: what the folder holds is not the archive's content.
   Unreadable,
   // An entry would reach outside the folder (an absolute name, a ".."
   // component or a symbolic link); nothing was written.
@@ -42,8 +48,11 @@ enum class UnpackResult {
 // Extracts every entry of archive into folder (created when missing), with
 // its folder names, overwriting files of the same name. "\" counts as a
 // folder separator, as in archives made on Windows; names that are not UTF-8
-// are decoded the way libzip guesses (CP437). All entries are checked before
-// anything is written.
+// are decoded the way libzip guesses (CP437). All entry names are checked
+// before anything is written; the data of each entry while it is written.
+// Only Ok means the folder holds the archive's content; after any other
+// result the caller must not use what is in the folder. error, when given,
+// receives a short reason naming the entry.
 UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, const ArchiveProgress& progress = {},
                            std::string* error = nullptr);
 
