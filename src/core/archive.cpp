@@ -65,10 +65,23 @@ struct PackItem {
   mode_t mode = 0;
 };
 
+// True when path lies below folder (both absolute and free of links, "." and
+// ".." components).
+bool IsInside(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (const fs::path& part : folder) {
+    if (part.empty()) continue;  // a trailing separator of folder
+    if (p == path.end() || *p != part) return false;
+    ++p;
+  }
+  return p != path.end();
+}
+
 // Lists the folder's content, parents before children, names sorted so that
-// the same tree always gives the same archive.
-bool CollectItems(const fs::path& folder, const std::string& prefix, std::vector<PackItem>& items,
-                  std::string* error) {
+// the same tree always gives the same archive. root is the real path (links
+// resolved) of the folder being packed.
+bool CollectItems(const fs::path& folder, const fs::path& root, const std::string& prefix,
+                  std::vector<PackItem>& items, std::string* error) {
   std::error_code ec;
   std::vector<fs::path> children;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) children.push_back(it->path());
@@ -83,8 +96,16 @@ bool CollectItems(const fs::path& folder, const std::string& prefix, std::vector
       SetError(error, "cannot read " + child.string() + ": " + SystemText(errno));
       return false;
     }
-    // A link to a regular file is stored as that file; other links are left out.
-    if (S_ISLNK(st.st_mode) && (::stat(child.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
+    if (S_ISLNK(st.st_mode)) {
+      // A link to a regular file of the packed folder is stored as that file.
+      // Links to anything else (a folder, a file elsewhere, nothing) are left
+      // out, so that neither a loop nor a file from outside gets in.
+      std::error_code linkError;
+      const fs::path target = fs::canonical(child, linkError);
+      if (linkError || !IsInside(target, root) || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        continue;
+      }
+    }
     PackItem item;
     item.name = prefix + child.filename().string();
     item.path = child;
@@ -93,7 +114,7 @@ bool CollectItems(const fs::path& folder, const std::string& prefix, std::vector
     if (S_ISDIR(st.st_mode)) {
       item.folder = true;
       items.push_back(item);
-      if (!CollectItems(child, item.name + "/", items, error)) return false;
+      if (!CollectItems(child, root, item.name + "/", items, error)) return false;
     } else if (S_ISREG(st.st_mode)) {
       item.size = static_cast<std::uint64_t>(st.st_size);
       items.push_back(std::move(item));
@@ -306,7 +327,11 @@ bool PackFolder(const fs::path& folder, const fs::path& archive, const ArchivePr
     return false;
   }
   std::vector<PackItem> items;
-  if (!CollectItems(folder, "", items, error)) return false;
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec || !CollectItems(root, root, "", items, error)) {
+    if (ec) SetError(error, "no such folder: " + folder.string());
+    return false;
+  }
   std::uint64_t total = 0;
   for (const PackItem& item : items) total += item.size;
 

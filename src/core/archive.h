@@ -25,7 +25,9 @@ int ProgressPercent(std::uint64_t bytesDone, std::uint64_t bytesTotal);
 // temporary file beside archive and renamed onto it only when complete, so a
 // failed pack leaves whatever was at archive untouched. Anything that is
 // neither a regular file nor a folder (sockets, pipes, links to folders) is
-// left out. False when anything could not be read or written; error, when
+// left out; a link to a regular file is stored as that file only when the
+// file lies inside folder too, so that neither link loops nor files from
+// elsewhere get in. False when anything could not be read or written; error, when
 // given, receives a short reason.
 bool PackFolder(const fs::path& folder, const fs::path& archive, const ArchiveProgress& progress = {},
                 std::string* error = nullptr);

@@ -184,6 +184,44 @@ TEST(Archive, FailedPackLeavesTheTargetAlone) {
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 2);
 }
 
+// The names of the entries of an archive, in archive order.
+std::vector<std::string> EntryNames(const fs::path& archive) {
+  int code = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!za) return {"<unreadable>"};
+  std::vector<std::string> names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.push_back(zip_get_name(za, i, 0));
+  zip_discard(za);
+  return names;
+}
+
+TEST(Archive, SymbolicLinksNeverBringInFilesFromOutside) {
+  TempDir tmp;
+  const fs::path work = tmp / "work";
+  const fs::path outside = tmp / "outside";
+  WriteFile(work / "index.xml", "<template/>");
+  WriteFile(work / "zqcontent" / "photo.jpg", "photo");
+  WriteFile(outside / "secret.txt", "outside the working folder");
+  WriteFile(outside / "folder" / "inner.txt", "outside too");
+  // Loops back to the folder itself and to its parent.
+  fs::create_directory_symlink("..", work / "zqcontent" / "up");
+  fs::create_directory_symlink(work, work / "zqcontent" / "self");
+  // Lead outside: a file, a folder, and a file through a linked folder.
+  fs::create_symlink(outside / "secret.txt", work / "zqcontent" / "secret.txt");
+  fs::create_directory_symlink(outside / "folder", work / "linked");
+  fs::create_symlink("self/../outside/secret.txt", work / "zqcontent" / "climbing.txt");
+  fs::create_symlink(tmp / "missing.txt", work / "dangling.txt");
+  // A link to a file of the folder itself is stored as a copy of that file.
+  fs::create_symlink("../index.xml", work / "zqcontent" / "index-copy.xml");
+
+  ASSERT_TRUE(PackFolder(work, tmp / "site.zqp"));
+
+  EXPECT_EQ(EntryNames(tmp / "site.zqp"),
+            (std::vector<std::string>{"index.xml", "zqcontent/", "zqcontent/index-copy.xml", "zqcontent/photo.jpg"}));
+  ASSERT_EQ(UnpackArchive(tmp / "site.zqp", tmp / "open"), UnpackResult::Ok);
+  EXPECT_EQ(ReadFile(tmp / "open" / "zqcontent" / "index-copy.xml"), "<template/>");
+}
+
 TEST(Archive, UnsafeEntriesAreRefusedBeforeAnythingIsWritten) {
   TempDir tmp;
   const fs::path outside = tmp / "outside";
