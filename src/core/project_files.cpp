@@ -64,11 +64,6 @@ std::u32string FoldCase(std::string_view text) {
   return out;
 }
 
-bool IsFile(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::vector<std::string> CollectReferencedPaths(const pugi::xml_document& doc, std::string_view pageBackgroundImage) {
@@ -151,22 +146,7 @@ fs::path BackupPathFor(const fs::path& projectFile) {
 
 SaveArchiveResult SaveProjectArchive(const fs::path& workDir, const fs::path& projectFile,
                                      const ArchiveProgress& progress, std::string* error) {
-  const fs::path backup = BackupPathFor(projectFile);
-  struct stat st {};
-  // When the backup cannot be made, packing still never harms the previous
-  // archive: the new one replaces it only once it is complete.
-  const bool backedUp = ::lstat(projectFile.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-                        std::rename(projectFile.c_str(), backup.c_str()) == 0;
-
-  if (PackFolder(workDir, projectFile, progress, error)) {
-    if (IsFile(backup)) ::unlink(backup.c_str());
-    return SaveArchiveResult::Saved;
-  }
-  if (!backedUp) return SaveArchiveResult::Failed;
-  if (::lstat(projectFile.c_str(), &st) != 0 && std::rename(backup.c_str(), projectFile.c_str()) == 0) {
-    return SaveArchiveResult::Failed;
-  }
-  return SaveArchiveResult::FailedBackupKept;
+  return PackFolder(workDir, projectFile, progress, error) ? SaveArchiveResult::Saved : SaveArchiveResult::Failed;
 }
 
 }  // namespace trelvo

@@ -1,8 +1,11 @@
 #include "core/project_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
@@ -170,12 +173,13 @@ class SaveArchive : public ::testing::Test {
   fs::path work() const { return tmp_ / "tmp"; }
   fs::path folder() const { return tmp_ / "projects"; }
   fs::path file() const { return folder() / "site.zqp"; }
-  // The working folder as it comes back out of the archive.
-  std::string Reopened() {
+  // The document as it comes back out of the archive.
+  std::string Reopened(const fs::path& archive) {
     fs::remove_all(tmp_ / "open");
-    if (UnpackArchive(file(), tmp_ / "open") != UnpackResult::Ok) return "<unreadable>";
+    if (UnpackArchive(archive, tmp_ / "open") != UnpackResult::Ok) return "<unreadable>";
     return ReadFile(tmp_ / "open" / "index.xml");
   }
+  std::string Reopened() { return Reopened(file()); }
   // A previous archive holding a different document.
   std::string WritePreviousArchive() {
     WriteFile(tmp_ / "old" / "index.xml", "<template/>");
@@ -192,56 +196,74 @@ TEST_F(SaveArchive, NewFile) {
   EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
 }
 
-TEST_F(SaveArchive, OverAnExistingArchiveLeavesNoBackup) {
-  WritePreviousArchive();
-  WriteFile(folder() / "site.pro", "stale backup of an earlier save");
+TEST_F(SaveArchive, OverAnExistingArchiveLeavesOnlyTheNewArchive) {
+  const std::string previous = WritePreviousArchive();
+  fs::permissions(file(), fs::perms(0640));
+  // Another program's file with the backup name of older versions.
+  WriteFile(folder() / "site.pro", "another program's file");
   std::uint64_t lastDone = 0, lastTotal = 0;
-  auto progress = [&](std::uint64_t done, std::uint64_t total) { lastDone = done, lastTotal = total; };
+  int previousGone = 0;
+  auto progress = [&](std::uint64_t done, std::uint64_t total) {
+    // Until the very end the previous archive is there under its name.
+    if (done < total && ReadFile(file()) != previous) ++previousGone;
+    lastDone = done, lastTotal = total;
+  };
   EXPECT_EQ(SaveProjectArchive(work(), file(), progress), SaveArchiveResult::Saved);
-  EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
+  EXPECT_EQ(previousGone, 0);
+  EXPECT_EQ(Names(folder()), (std::set<std::string>{"site.pro", "site.zqp"}));
+  EXPECT_EQ(ReadFile(folder() / "site.pro"), "another program's file");
   EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
+  EXPECT_EQ(fs::status(file()).permissions(), fs::perms(0640));
   EXPECT_EQ(lastDone, lastTotal);
   EXPECT_EQ(lastTotal, (1u << 20) + 23u);
 }
 
-TEST_F(SaveArchive, FailedPackingKeepsThePreviousArchive) {
-  const std::string previous = WritePreviousArchive();
-  const struct {
-    const char* what;
-    bool removeWorkingFolder;
-    bool diskFull;
-  } cases[] = {
-      {"working folder gone", true, false},
-      {"disk full", false, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.removeWorkingFolder) fs::rename(work(), tmp_ / "away");
-    SaveArchiveResult result;
-    std::string error;
-    {
-      std::optional<FileSizeLimit> limit;
-      if (c.diskFull) limit.emplace(64 * 1024);
-      result = SaveProjectArchive(work(), file(), {}, &error);
-    }
-    if (c.removeWorkingFolder) fs::rename(tmp_ / "away", work());
-    EXPECT_EQ(result, SaveArchiveResult::Failed);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadFile(file()), previous);
-    EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});  // no backup, no half-written file
+TEST_F(SaveArchive, ProjectFileNamedLikeABackupSurvivesItsSave) {
+  const fs::path project = folder() / "site.pro";
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    EXPECT_EQ(SaveProjectArchive(work(), project), SaveArchiveResult::Saved);
+    EXPECT_EQ(Names(folder()), std::set<std::string>{"site.pro"});
+    EXPECT_EQ(Reopened(project), "<template version=\"2\"/>");
   }
 }
 
-TEST_F(SaveArchive, ReadOnlyFolderKeepsThePreviousArchive) {
+TEST_F(SaveArchive, FailedPackingKeepsThePreviousArchive) {
   const std::string previous = WritePreviousArchive();
   testsupport::GiveToUnprivileged(tmp_.path());
-  fs::permissions(folder(), fs::perms(0555));
-  const auto result = testsupport::RunUnprivileged(
-      [&] { return std::to_string(static_cast<int>(SaveProjectArchive(work(), file()))); });
-  fs::permissions(folder(), fs::perms(0755));
-  EXPECT_EQ(result, std::to_string(static_cast<int>(SaveArchiveResult::Failed)));
-  EXPECT_EQ(ReadFile(file()), previous);
-  EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
+  const struct {
+    const char* what;
+    fs::path workDir;
+    fs::path locked;  // given no rights but these for the save
+    fs::perms rights;
+    bool diskFull;
+  } cases[] = {
+      {"working folder gone", tmp_ / "missing", {}, {}, false},
+      {"disk full", work(), {}, {}, true},
+      {"unreadable file in the working folder", work(), work() / "zqcontent" / "photo.jpg", fs::perms::none, false},
+      {"unreadable folder in the working folder", work(), work() / "zqcontent", fs::perms::none, false},
+      {"folder that cannot be written", work(), folder(), fs::perms(0555), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::perms rights{};
+    if (!c.locked.empty()) {
+      rights = fs::status(c.locked).permissions();
+      fs::permissions(c.locked, c.rights);
+    }
+    // The save's result and its reason, as a user without special rights gets them.
+    const std::optional<std::string> result = testsupport::RunUnprivileged([&] {
+      std::optional<FileSizeLimit> limit;
+      if (c.diskFull) limit.emplace(64 * 1024);
+      std::string error;
+      const SaveArchiveResult saved = SaveProjectArchive(c.workDir, file(), {}, &error);
+      return std::string(saved == SaveArchiveResult::Failed ? "failed" : "saved") + (error.empty() ? "" : ": reason");
+    });
+    if (!c.locked.empty()) fs::permissions(c.locked, rights);
+    EXPECT_EQ(result, "failed: reason");
+    EXPECT_TRUE(ReadFile(file()) == previous);
+    EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});  // no half-written file
+  }
 }
 
 TEST_F(SaveArchive, TargetInsideAFileFails) {
@@ -251,23 +273,60 @@ TEST_F(SaveArchive, TargetInsideAFileFails) {
   EXPECT_EQ(ReadFile(folder() / "plain"), "a regular file");
 }
 
-TEST_F(SaveArchive, BackupStaysWhenItsNameIsTaken) {
-  const std::string previous = WritePreviousArchive();
-  // Something takes the project file's name while the disk runs full.
-  bool taken = false;
-  auto takeName = [&](std::uint64_t, std::uint64_t) {
-    if (!taken) WriteFile(file(), "someone else's file");
-    taken = true;
-  };
-  SaveArchiveResult result;
-  {
-    FileSizeLimit limit(64 * 1024);
-    result = SaveProjectArchive(work(), file(), takeName);
+// Runs a save in a child process that is killed once the archive is half
+// written, the way a crash or a power cut stops the program.
+void SaveKilledMidway(const fs::path& workDir, const fs::path& projectFile) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SaveProjectArchive(workDir, projectFile, [](std::uint64_t done, std::uint64_t total) {
+      if (done > 0 && done < total) raise(SIGKILL);
+    });
+    _exit(0);
   }
-  EXPECT_EQ(result, SaveArchiveResult::FailedBackupKept);
-  EXPECT_EQ(ReadFile(folder() / "site.pro"), previous);
-  EXPECT_EQ(ReadFile(file()), "someone else's file");
-  EXPECT_EQ(Names(folder()), (std::set<std::string>{"site.pro", "site.zqp"}));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not stopped midway";
+}
+
+TEST_F(SaveArchive, StoppedSaveKeepsThePreviousArchiveAndTheNextSaveClearsItsTemporary) {
+  const std::string previous = WritePreviousArchive();
+  // Enough data for progress reports while the archive is written.
+  WriteFile(work() / "zqcontent" / "movie.swf", RandomBytes(3 << 20, 8));
+  SaveKilledMidway(work(), file());
+
+  EXPECT_TRUE(ReadFile(file()) == previous);
+  const std::set<std::string> left = Names(folder());
+  ASSERT_EQ(left.size(), 2u);
+  const std::string temporary = *left.rbegin();
+  EXPECT_EQ(temporary.rfind("site.zqp.trelvo-saving-", 0), 0u) << temporary;
+  EXPECT_EQ(temporary.size(), std::string("site.zqp.trelvo-saving-").size() + 6) << temporary;
+
+  // Files that only look alike stay, and so does the temporary of a save that
+  // still runs (it holds a lock on its file).
+  const std::set<std::string> unrelated = {
+      "site.zqp.trelvo-saving-",       "site.zqp.trelvo-saving-Ab12C",  "site.zqp.trelvo-saving-Ab12Cd7",
+      "site.zqp.trelvo-saving-Ab-2Cd", "other.zqp.trelvo-saving-Ab12Cd", "site.zqp.Ab12Cd",
+      "site.pro",                      "site.zqp.trelvo-saving-Locked"};
+  for (const std::string& name : unrelated) WriteFile(folder() / name, name);
+  fs::create_directory(folder() / "site.zqp.trelvo-saving-Folder");
+  WriteFile(tmp_ / "elsewhere.txt", "elsewhere");
+  fs::create_symlink(tmp_ / "elsewhere.txt", folder() / "site.zqp.trelvo-saving-LinkAb");
+  WriteFile(folder() / "site.zqp.trelvo-saving-Zz9Zz9", "an earlier stopped save");
+  const int running = open((folder() / "site.zqp.trelvo-saving-Locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(flock(running, LOCK_EX), 0);
+
+  const SaveArchiveResult result = SaveProjectArchive(work(), file());
+  close(running);
+
+  EXPECT_EQ(result, SaveArchiveResult::Saved);
+  EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
+  std::set<std::string> expected = unrelated;
+  expected.insert({"site.zqp", "site.zqp.trelvo-saving-Folder", "site.zqp.trelvo-saving-LinkAb"});
+  EXPECT_EQ(Names(folder()), expected);
+  for (const std::string& name : unrelated) EXPECT_EQ(ReadFile(folder() / name), name);
+  EXPECT_EQ(ReadFile(tmp_ / "elsewhere.txt"), "elsewhere");
 }
 
 }  // namespace
