@@ -1,11 +1,14 @@
 #include "project_files.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <system_error>
 
@@ -142,6 +145,40 @@ fs::path BackupPathFor(const fs::path& projectFile) {
   const std::string path = projectFile.string();
   const std::size_t dot = ExtensionStart(path);
   return fs::path(path.substr(0, dot) + kBackupExtension);
+}
+
+fs::path LeftBackupFor(const fs::path& projectFile) {
+  struct stat st {};
+  if (::lstat(projectFile.c_str(), &st) == 0 || errno != ENOENT) return {};
+  const fs::path backup = BackupPathFor(projectFile);
+  if (backup == projectFile || ::lstat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  // Only what looks like a project archive: "name.pro" is a common name of
+  // other programs' files too.
+  char start[4] = {};
+  const int fd = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = ::read(fd, start, sizeof start);
+  ::close(fd);
+  const bool zip = n == sizeof start && start[0] == 'P' && start[1] == 'K' &&
+                   ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
+  return zip ? backup : fs::path();
+}
+
+bool RestoreBackup(const fs::path& backup, const fs::path& projectFile, std::string* error) {
+  // One step that fails when the name is taken, so that nothing that appears
+  // there meanwhile is replaced.
+  int result = ::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, projectFile.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    // A file system without that kind of rename: a second name, which cannot
+    // replace anything either, then the backup name goes.
+    result = ::link(backup.c_str(), projectFile.c_str());
+    if (result == 0) ::unlink(backup.c_str());
+  }
+  if (result != 0) {
+    if (error) *error = "cannot rename " + backup.string() + " to " + projectFile.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 SaveArchiveResult SaveProjectArchive(const fs::path& workDir, const fs::path& projectFile,

@@ -1,6 +1,6 @@
 // The rules of project files that need no window: the clean-up of unused
-// content files, the Save As file name, the sample project and the safe
-// replacement of a project archive.
+// content files, the Save As file name, the sample project, the safe
+// replacement of a project archive and the backups of earlier versions.
 #pragma once
 
 #include <filesystem>
@@ -49,6 +49,17 @@ bool SaveNeedsNewName(const std::string& projectFile, const fs::path& sampleProj
 // while they saved; one that was stopped during a save left the project
 // there, and nothing under its own name.
 fs::path BackupPathFor(const fs::path& projectFile);
+
+// The backup such a stopped save left for projectFile: its BackupPathFor
+// path when projectFile does not exist (not even as a link) and the backup is
+// a regular file that starts like a zip archive. Empty otherwise.
+fs::path LeftBackupFor(const fs::path& projectFile);
+
+// Renames the backup to projectFile, so that the project opens again under
+// its name. Never replaces anything: false, with nothing changed, when
+// projectFile exists (a file, a folder or a link) or the rename fails; error,
+// when given, receives a short reason.
+bool RestoreBackup(const fs::path& backup, const fs::path& projectFile, std::string* error = nullptr);
 
 enum class SaveArchiveResult {
   Saved,

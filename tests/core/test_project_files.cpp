@@ -329,4 +329,90 @@ TEST_F(SaveArchive, StoppedSaveKeepsThePreviousArchiveAndTheNextSaveClearsItsTem
   EXPECT_EQ(ReadFile(tmp_ / "elsewhere.txt"), "elsewhere");
 }
 
+// What a stopped save of an earlier version left: the project under its
+// ".pro" name, nothing under its own.
+TEST(ProjectBackup, LeftBackupIsOfferedOnlyInPlaceOfAMissingProjectFile) {
+  TempDir tmp;
+  fs::create_directories(tmp / "site");
+  WriteFile(tmp / "site" / "index.xml", "<template/>");
+  ASSERT_TRUE(PackFolder(tmp / "site", tmp / "archive.zqp"));
+  fs::create_directories(tmp / "empty");
+  ASSERT_TRUE(PackFolder(tmp / "empty", tmp / "empty.zqp"));
+  const std::string archive = ReadFile(tmp / "archive.zqp");
+  const std::string emptyArchive = ReadFile(tmp / "empty.zqp");
+
+  enum class Project { Missing, File, DanglingLink };
+  const struct {
+    const char* what;
+    Project project;
+    std::optional<std::string> backup;  // nullopt: none; "<dir>": a folder
+    bool offered;
+  } cases[] = {
+      {"project gone, backup there", Project::Missing, archive, true},
+      {"project gone, backup of an empty project", Project::Missing, emptyArchive, true},
+      {"project there", Project::File, archive, false},
+      {"project name taken by a link", Project::DanglingLink, archive, false},
+      {"no backup", Project::Missing, std::nullopt, false},
+      {"another program's file", Project::Missing, std::string("TEMPLATE = app\n"), false},
+      {"a folder", Project::Missing, std::string("<dir>"), false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = tmp / ("case" + std::to_string(++n));
+    fs::create_directories(folder);
+    const fs::path project = folder / "site.zqp";
+    if (c.project == Project::File) WriteFile(project, archive);
+    if (c.project == Project::DanglingLink) fs::create_symlink(folder / "missing.zqp", project);
+    if (c.backup == "<dir>") {
+      fs::create_directories(folder / "site.pro");
+    } else if (c.backup) {
+      WriteFile(folder / "site.pro", *c.backup);
+    }
+    EXPECT_EQ(LeftBackupFor(project), c.offered ? folder / "site.pro" : fs::path());
+  }
+  // A project file named like its backup has none.
+  WriteFile(tmp / "x.pro", archive);
+  EXPECT_EQ(LeftBackupFor(tmp / "missing" / "x.pro"), fs::path());
+}
+
+TEST(ProjectBackup, RestoreNeverReplacesAnything) {
+  enum class Target { Missing, File, DanglingLink, Folder };
+  const struct {
+    const char* what;
+    Target target;
+    bool restored;
+  } cases[] = {
+      {"name free", Target::Missing, true},
+      {"a file under the name", Target::File, false},
+      {"a link under the name", Target::DanglingLink, false},
+      {"a folder under the name", Target::Folder, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const fs::path backup = tmp / "site.pro";
+    const fs::path project = tmp / "site.zqp";
+    WriteFile(backup, "the backup");
+    if (c.target == Target::File) WriteFile(project, "a newer project");
+    if (c.target == Target::DanglingLink) fs::create_symlink(tmp / "elsewhere.zqp", project);
+    if (c.target == Target::Folder) fs::create_directories(project);
+    std::string error;
+    EXPECT_EQ(RestoreBackup(backup, project, &error), c.restored);
+    if (c.restored) {
+      EXPECT_EQ(Names(tmp.path()), std::set<std::string>{"site.zqp"});
+      EXPECT_EQ(ReadFile(project), "the backup");
+    } else {
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(ReadFile(backup), "the backup");
+      EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"site.pro", "site.zqp"}));
+      if (c.target == Target::File) EXPECT_EQ(ReadFile(project), "a newer project");
+      if (c.target == Target::DanglingLink) EXPECT_TRUE(fs::is_symlink(project));
+    }
+  }
+  TempDir tmp;
+  EXPECT_FALSE(RestoreBackup(tmp / "missing.pro", tmp / "site.zqp"));
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
 }  // namespace
