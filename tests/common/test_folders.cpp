@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "support/test_support.h"
@@ -72,13 +73,32 @@ void ExpectUserPlaces(const AppFolders& f, const fs::path& app, const fs::path& 
 }
 
 TEST(AppFolders, MakeWithReadOnlyAppFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser can write to any folder";
   TempDir tmp;
   const fs::path app = tmp / "app";
   fs::create_directories(app);
+  testsupport::GiveToUnprivileged(tmp.path());
   fs::permissions(app, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(IsFolderWritable(app));
-  ExpectUserPlaces(AppFolders::Make(app, tmp / "data"), app, tmp / "data");
+  // The folders as a user who may not write into app sees them, one per line.
+  const std::optional<std::string> seen = testsupport::RunUnprivileged([&] {
+    const AppFolders f = AppFolders::Make(app, tmp / "data");
+    return std::string(IsFolderWritable(app) ? "writable" : "read-only") + "\n" + f.settingsFile.string() + "\n" +
+           f.imagesDir.string() + "\n" + f.languagesDir.string() + "\n" + f.templatesDir.string();
+  });
+  ASSERT_TRUE(seen.has_value());
+  std::istringstream lines(*seen);
+  std::string writable, settings, images, languages, templates;
+  std::getline(lines, writable);
+  std::getline(lines, settings);
+  std::getline(lines, images);
+  std::getline(lines, languages);
+  std::getline(lines, templates);
+  EXPECT_EQ(writable, "read-only");
+  AppFolders f;
+  f.settingsFile = settings;
+  f.imagesDir = images;
+  f.languagesDir = languages;
+  f.templatesDir = templates;
+  ExpectUserPlaces(f, app, tmp / "data");
 }
 
 TEST(AppFolders, MakeWithMissingAppFolder) {

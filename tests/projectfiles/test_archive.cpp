@@ -1,6 +1,8 @@
 #include "core/projectfiles/archive.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -53,6 +55,29 @@ void MakeTree(const fs::path& root) {
   fs::create_directories(root / "zqcontent" / "zqpromusic");
   fs::create_directories(root / fs::u8path("leer/Ordner ß"));
 }
+
+// Limits the size of files this process may write, the way a full disk stops
+// a write; works for root as well.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_;
+};
 
 struct ZipEntry {
   std::string name;
@@ -159,6 +184,44 @@ TEST(Archive, FailedPackLeavesTheTargetAlone) {
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 2);
 }
 
+// The names of the entries of an archive, in archive order.
+std::vector<std::string> EntryNames(const fs::path& archive) {
+  int code = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!za) return {"<unreadable>"};
+  std::vector<std::string> names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.push_back(zip_get_name(za, i, 0));
+  zip_discard(za);
+  return names;
+}
+
+TEST(Archive, SymbolicLinksNeverBringInFilesFromOutside) {
+  TempDir tmp;
+  const fs::path work = tmp / "work";
+  const fs::path outside = tmp / "outside";
+  WriteFile(work / "index.xml", "<template/>");
+  WriteFile(work / "zqcontent" / "photo.jpg", "photo");
+  WriteFile(outside / "secret.txt", "outside the working folder");
+  WriteFile(outside / "folder" / "inner.txt", "outside too");
+  // Loops back to the folder itself and to its parent.
+  fs::create_directory_symlink("..", work / "zqcontent" / "up");
+  fs::create_directory_symlink(work, work / "zqcontent" / "self");
+  // Lead outside: a file, a folder, and a file through a linked folder.
+  fs::create_symlink(outside / "secret.txt", work / "zqcontent" / "secret.txt");
+  fs::create_directory_symlink(outside / "folder", work / "linked");
+  fs::create_symlink("self/../outside/secret.txt", work / "zqcontent" / "climbing.txt");
+  fs::create_symlink(tmp / "missing.txt", work / "dangling.txt");
+  // A link to a file of the folder itself is stored as a copy of that file.
+  fs::create_symlink("../index.xml", work / "zqcontent" / "index-copy.xml");
+
+  ASSERT_TRUE(PackFolder(work, tmp / "site.zqp"));
+
+  EXPECT_EQ(EntryNames(tmp / "site.zqp"),
+            (std::vector<std::string>{"index.xml", "zqcontent/", "zqcontent/index-copy.xml", "zqcontent/photo.jpg"}));
+  ASSERT_EQ(UnpackArchive(tmp / "site.zqp", tmp / "open"), UnpackResult::Ok);
+  EXPECT_EQ(ReadFile(tmp / "open" / "zqcontent" / "index-copy.xml"), "<template/>");
+}
+
 TEST(Archive, UnsafeEntriesAreRefusedBeforeAnythingIsWritten) {
   TempDir tmp;
   const fs::path outside = tmp / "outside";
@@ -242,6 +305,99 @@ TEST(Archive, UnreadableArchives) {
     EXPECT_EQ(UnpackArchive(tmp / name, tmp / "open"), UnpackResult::Unreadable);
     EXPECT_TRUE(fs::is_empty(tmp / "open"));
   }
+}
+
+// Where the data of an entry starts in an archive's bytes: after its local
+// header (30 bytes, the name and the extra field).
+std::size_t DataOffset(const std::string& bytes, const std::string& name) {
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 1)) {
+    const std::size_t nameLength = u16(at + 26);
+    if (bytes.compare(at + 30, nameLength, name) == 0) return at + 30 + nameLength + u16(at + 28);
+  }
+  ADD_FAILURE() << "no local header for " << name;
+  return 0;
+}
+
+// Changes one byte of the file.
+void Patch(const fs::path& file, std::size_t offset, char value) {
+  std::string bytes = ReadFile(file);
+  ASSERT_LT(offset, bytes.size());
+  bytes[offset] = value;
+  WriteFile(file, bytes);
+}
+
+// An archive of three entries, the second of which, "bad.txt", is broken.
+// An unpack must not report success, and leaves no file of the broken entry.
+TEST(Archive, BrokenEntryDataFailsTheUnpack) {
+  TempDir tmp;
+  const std::string good = Text(5000);
+  const std::string content = Text(70000) + RandomBytes(300000, 4);
+  const struct {
+    const char* what;
+    bool stored;  // the entry's data kept as it is instead of deflated
+    int patchAt;  // offset in the entry's data
+    char value;   // the byte written there
+  } cases[] = {
+      // Only the checksum tells: the bytes of a stored entry changed.
+      {"CRC error in stored data", true, 1000, '#'},
+      {"CRC error in stored data at the end", true, static_cast<int>(content.size()) - 1, '#'},
+      // A deflate block of the reserved type 3 stops the inflater at once.
+      {"inflate error at the start", false, 0, '\xff'},
+      // Deflated data changed in the middle: the inflater or the checksum fails.
+      {"deflated data changed", false, 2000, '\x55'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path archive = tmp / "broken.zqp";
+    int code = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const auto& [name, data] : {std::pair<const char*, const std::string*>{"a.txt", &good},
+                                     {"bad.txt", &content}, {"z.txt", &good}}) {
+      zip_source_t* src = zip_source_buffer(za, data->data(), data->size(), 0);
+      const zip_int64_t index = zip_file_add(za, name, src, 0);
+      ASSERT_GE(index, 0);
+      ASSERT_EQ(zip_set_file_compression(za, index, c.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+    Patch(archive, DataOffset(ReadFile(archive), "bad.txt") + static_cast<std::size_t>(c.patchAt), c.value);
+
+    const fs::path open = tmp / "open";
+    fs::remove_all(open);
+    std::string error;
+    EXPECT_EQ(UnpackArchive(archive, open, {}, &error), UnpackResult::Unreadable);
+    EXPECT_NE(error.find("bad.txt"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(open / "bad.txt"));
+  }
+}
+
+// Entries that cannot be written fail the unpack as well.
+TEST(Archive, WriteErrorsFailTheUnpack) {
+  TempDir tmp;
+  MakeZip(tmp / "a.zqp", {{"index.xml", Text(3000)}, {"zqcontent/photo.jpg", RandomBytes(200000, 3)}});
+  const fs::path open = tmp / "open";
+  fs::create_directories(open);
+  testsupport::GiveToUnprivileged(tmp.path());
+  fs::permissions(open, fs::perms(0555));
+  // A folder its user may not write into.
+  const auto readOnly = testsupport::RunUnprivileged(
+      [&] { return std::to_string(static_cast<int>(UnpackArchive(tmp / "a.zqp", open))); });
+  EXPECT_EQ(readOnly, std::to_string(static_cast<int>(UnpackResult::Unreadable)));
+  EXPECT_TRUE(fs::is_empty(open));
+  fs::permissions(open, fs::perms(0755));
+
+  // A disk that runs full while a file is written.
+  UnpackResult full;
+  {
+    FileSizeLimit limit(64 * 1024);
+    full = UnpackArchive(tmp / "a.zqp", open);
+  }
+  EXPECT_EQ(full, UnpackResult::Unreadable);
+  EXPECT_FALSE(fs::exists(open / "zqcontent" / "photo.jpg"));
 }
 
 TEST(Archive, ProgressPercent) {

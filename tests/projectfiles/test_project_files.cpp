@@ -1,8 +1,11 @@
 #include "core/projectfiles/project_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
@@ -170,12 +173,13 @@ class SaveArchive : public ::testing::Test {
   fs::path work() const { return tmp_ / "tmp"; }
   fs::path folder() const { return tmp_ / "projects"; }
   fs::path file() const { return folder() / "site.zqp"; }
-  // The working folder as it comes back out of the archive.
-  std::string Reopened() {
+  // The document as it comes back out of the archive.
+  std::string Reopened(const fs::path& archive) {
     fs::remove_all(tmp_ / "open");
-    if (UnpackArchive(file(), tmp_ / "open") != UnpackResult::Ok) return "<unreadable>";
+    if (UnpackArchive(archive, tmp_ / "open") != UnpackResult::Ok) return "<unreadable>";
     return ReadFile(tmp_ / "open" / "index.xml");
   }
+  std::string Reopened() { return Reopened(file()); }
   // A previous archive holding a different document.
   std::string WritePreviousArchive() {
     WriteFile(tmp_ / "old" / "index.xml", "<template/>");
@@ -192,55 +196,74 @@ TEST_F(SaveArchive, NewFile) {
   EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
 }
 
-TEST_F(SaveArchive, OverAnExistingArchiveLeavesNoBackup) {
-  WritePreviousArchive();
-  WriteFile(folder() / "site.pro", "stale backup of an earlier save");
+TEST_F(SaveArchive, OverAnExistingArchiveLeavesOnlyTheNewArchive) {
+  const std::string previous = WritePreviousArchive();
+  fs::permissions(file(), fs::perms(0640));
+  // Another program's file with the backup name of older versions.
+  WriteFile(folder() / "site.pro", "another program's file");
   std::uint64_t lastDone = 0, lastTotal = 0;
-  auto progress = [&](std::uint64_t done, std::uint64_t total) { lastDone = done, lastTotal = total; };
+  int previousGone = 0;
+  auto progress = [&](std::uint64_t done, std::uint64_t total) {
+    // Until the very end the previous archive is there under its name.
+    if (done < total && ReadFile(file()) != previous) ++previousGone;
+    lastDone = done, lastTotal = total;
+  };
   EXPECT_EQ(SaveProjectArchive(work(), file(), progress), SaveArchiveResult::Saved);
-  EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
+  EXPECT_EQ(previousGone, 0);
+  EXPECT_EQ(Names(folder()), (std::set<std::string>{"site.pro", "site.zqp"}));
+  EXPECT_EQ(ReadFile(folder() / "site.pro"), "another program's file");
   EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
+  EXPECT_EQ(fs::status(file()).permissions(), fs::perms(0640));
   EXPECT_EQ(lastDone, lastTotal);
   EXPECT_EQ(lastTotal, (1u << 20) + 23u);
 }
 
-TEST_F(SaveArchive, FailedPackingKeepsThePreviousArchive) {
-  const std::string previous = WritePreviousArchive();
-  const struct {
-    const char* what;
-    bool removeWorkingFolder;
-    bool diskFull;
-  } cases[] = {
-      {"working folder gone", true, false},
-      {"disk full", false, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.removeWorkingFolder) fs::rename(work(), tmp_ / "away");
-    SaveArchiveResult result;
-    std::string error;
-    {
-      std::optional<FileSizeLimit> limit;
-      if (c.diskFull) limit.emplace(64 * 1024);
-      result = SaveProjectArchive(work(), file(), {}, &error);
-    }
-    if (c.removeWorkingFolder) fs::rename(tmp_ / "away", work());
-    EXPECT_EQ(result, SaveArchiveResult::Failed);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadFile(file()), previous);
-    EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});  // no backup, no half-written file
+TEST_F(SaveArchive, ProjectFileNamedLikeABackupSurvivesItsSave) {
+  const fs::path project = folder() / "site.pro";
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    EXPECT_EQ(SaveProjectArchive(work(), project), SaveArchiveResult::Saved);
+    EXPECT_EQ(Names(folder()), std::set<std::string>{"site.pro"});
+    EXPECT_EQ(Reopened(project), "<template version=\"2\"/>");
   }
 }
 
-TEST_F(SaveArchive, ReadOnlyFolderKeepsThePreviousArchive) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the disk-full case covers root";
+TEST_F(SaveArchive, FailedPackingKeepsThePreviousArchive) {
   const std::string previous = WritePreviousArchive();
-  fs::permissions(folder(), fs::perms(0555));
-  const SaveArchiveResult result = SaveProjectArchive(work(), file());
-  fs::permissions(folder(), fs::perms(0755));
-  EXPECT_EQ(result, SaveArchiveResult::Failed);
-  EXPECT_EQ(ReadFile(file()), previous);
-  EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});
+  testsupport::GiveToUnprivileged(tmp_.path());
+  const struct {
+    const char* what;
+    fs::path workDir;
+    fs::path locked;  // given no rights but these for the save
+    fs::perms rights;
+    bool diskFull;
+  } cases[] = {
+      {"working folder gone", tmp_ / "missing", {}, {}, false},
+      {"disk full", work(), {}, {}, true},
+      {"unreadable file in the working folder", work(), work() / "zqcontent" / "photo.jpg", fs::perms::none, false},
+      {"unreadable folder in the working folder", work(), work() / "zqcontent", fs::perms::none, false},
+      {"folder that cannot be written", work(), folder(), fs::perms(0555), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::perms rights{};
+    if (!c.locked.empty()) {
+      rights = fs::status(c.locked).permissions();
+      fs::permissions(c.locked, c.rights);
+    }
+    // The save's result and its reason, as a user without special rights gets them.
+    const std::optional<std::string> result = testsupport::RunUnprivileged([&] {
+      std::optional<FileSizeLimit> limit;
+      if (c.diskFull) limit.emplace(64 * 1024);
+      std::string error;
+      const SaveArchiveResult saved = SaveProjectArchive(c.workDir, file(), {}, &error);
+      return std::string(saved == SaveArchiveResult::Failed ? "failed" : "saved") + (error.empty() ? "" : ": reason");
+    });
+    if (!c.locked.empty()) fs::permissions(c.locked, rights);
+    EXPECT_EQ(result, "failed: reason");
+    EXPECT_TRUE(ReadFile(file()) == previous);
+    EXPECT_EQ(Names(folder()), std::set<std::string>{"site.zqp"});  // no half-written file
+  }
 }
 
 TEST_F(SaveArchive, TargetInsideAFileFails) {
@@ -250,23 +273,146 @@ TEST_F(SaveArchive, TargetInsideAFileFails) {
   EXPECT_EQ(ReadFile(folder() / "plain"), "a regular file");
 }
 
-TEST_F(SaveArchive, BackupStaysWhenItsNameIsTaken) {
-  const std::string previous = WritePreviousArchive();
-  // Something takes the project file's name while the disk runs full.
-  bool taken = false;
-  auto takeName = [&](std::uint64_t, std::uint64_t) {
-    if (!taken) WriteFile(file(), "someone else's file");
-    taken = true;
-  };
-  SaveArchiveResult result;
-  {
-    FileSizeLimit limit(64 * 1024);
-    result = SaveProjectArchive(work(), file(), takeName);
+// Runs a save in a child process that is killed once the archive is half
+// written, the way a crash or a power cut stops the program.
+void SaveKilledMidway(const fs::path& workDir, const fs::path& projectFile) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SaveProjectArchive(workDir, projectFile, [](std::uint64_t done, std::uint64_t total) {
+      if (done > 0 && done < total) raise(SIGKILL);
+    });
+    _exit(0);
   }
-  EXPECT_EQ(result, SaveArchiveResult::FailedBackupKept);
-  EXPECT_EQ(ReadFile(folder() / "site.pro"), previous);
-  EXPECT_EQ(ReadFile(file()), "someone else's file");
-  EXPECT_EQ(Names(folder()), (std::set<std::string>{"site.pro", "site.zqp"}));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not stopped midway";
+}
+
+TEST_F(SaveArchive, StoppedSaveKeepsThePreviousArchiveAndTheNextSaveClearsItsTemporary) {
+  const std::string previous = WritePreviousArchive();
+  // Enough data for progress reports while the archive is written.
+  WriteFile(work() / "zqcontent" / "movie.swf", RandomBytes(3 << 20, 8));
+  SaveKilledMidway(work(), file());
+
+  EXPECT_TRUE(ReadFile(file()) == previous);
+  const std::set<std::string> left = Names(folder());
+  ASSERT_EQ(left.size(), 2u);
+  const std::string temporary = *left.rbegin();
+  EXPECT_EQ(temporary.rfind("site.zqp.trelvo-saving-", 0), 0u) << temporary;
+  EXPECT_EQ(temporary.size(), std::string("site.zqp.trelvo-saving-").size() + 6) << temporary;
+
+  // Files that only look alike stay, and so does the temporary of a save that
+  // still runs (it holds a lock on its file).
+  const std::set<std::string> unrelated = {
+      "site.zqp.trelvo-saving-",       "site.zqp.trelvo-saving-Ab12C",  "site.zqp.trelvo-saving-Ab12Cd7",
+      "site.zqp.trelvo-saving-Ab-2Cd", "other.zqp.trelvo-saving-Ab12Cd", "site.zqp.Ab12Cd",
+      "site.pro",                      "site.zqp.trelvo-saving-Locked"};
+  for (const std::string& name : unrelated) WriteFile(folder() / name, name);
+  fs::create_directory(folder() / "site.zqp.trelvo-saving-Folder");
+  WriteFile(tmp_ / "elsewhere.txt", "elsewhere");
+  fs::create_symlink(tmp_ / "elsewhere.txt", folder() / "site.zqp.trelvo-saving-LinkAb");
+  WriteFile(folder() / "site.zqp.trelvo-saving-Zz9Zz9", "an earlier stopped save");
+  const int running = open((folder() / "site.zqp.trelvo-saving-Locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(flock(running, LOCK_EX), 0);
+
+  const SaveArchiveResult result = SaveProjectArchive(work(), file());
+  close(running);
+
+  EXPECT_EQ(result, SaveArchiveResult::Saved);
+  EXPECT_EQ(Reopened(), "<template version=\"2\"/>");
+  std::set<std::string> expected = unrelated;
+  expected.insert({"site.zqp", "site.zqp.trelvo-saving-Folder", "site.zqp.trelvo-saving-LinkAb"});
+  EXPECT_EQ(Names(folder()), expected);
+  for (const std::string& name : unrelated) EXPECT_EQ(ReadFile(folder() / name), name);
+  EXPECT_EQ(ReadFile(tmp_ / "elsewhere.txt"), "elsewhere");
+}
+
+// What a stopped save of an earlier version left: the project under its
+// ".pro" name, nothing under its own.
+TEST(ProjectBackup, LeftBackupIsOfferedOnlyInPlaceOfAMissingProjectFile) {
+  TempDir tmp;
+  fs::create_directories(tmp / "site");
+  WriteFile(tmp / "site" / "index.xml", "<template/>");
+  ASSERT_TRUE(PackFolder(tmp / "site", tmp / "archive.zqp"));
+  fs::create_directories(tmp / "empty");
+  ASSERT_TRUE(PackFolder(tmp / "empty", tmp / "empty.zqp"));
+  const std::string archive = ReadFile(tmp / "archive.zqp");
+  const std::string emptyArchive = ReadFile(tmp / "empty.zqp");
+
+  enum class Project { Missing, File, DanglingLink };
+  const struct {
+    const char* what;
+    Project project;
+    std::optional<std::string> backup;  // nullopt: none; "<dir>": a folder
+    bool offered;
+  } cases[] = {
+      {"project gone, backup there", Project::Missing, archive, true},
+      {"project gone, backup of an empty project", Project::Missing, emptyArchive, true},
+      {"project there", Project::File, archive, false},
+      {"project name taken by a link", Project::DanglingLink, archive, false},
+      {"no backup", Project::Missing, std::nullopt, false},
+      {"another program's file", Project::Missing, std::string("TEMPLATE = app\n"), false},
+      {"a folder", Project::Missing, std::string("<dir>"), false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = tmp / ("case" + std::to_string(++n));
+    fs::create_directories(folder);
+    const fs::path project = folder / "site.zqp";
+    if (c.project == Project::File) WriteFile(project, archive);
+    if (c.project == Project::DanglingLink) fs::create_symlink(folder / "missing.zqp", project);
+    if (c.backup == "<dir>") {
+      fs::create_directories(folder / "site.pro");
+    } else if (c.backup) {
+      WriteFile(folder / "site.pro", *c.backup);
+    }
+    EXPECT_EQ(LeftBackupFor(project), c.offered ? folder / "site.pro" : fs::path());
+  }
+  // A project file named like its backup has none.
+  WriteFile(tmp / "x.pro", archive);
+  EXPECT_EQ(LeftBackupFor(tmp / "missing" / "x.pro"), fs::path());
+}
+
+TEST(ProjectBackup, RestoreNeverReplacesAnything) {
+  enum class Target { Missing, File, DanglingLink, Folder };
+  const struct {
+    const char* what;
+    Target target;
+    bool restored;
+  } cases[] = {
+      {"name free", Target::Missing, true},
+      {"a file under the name", Target::File, false},
+      {"a link under the name", Target::DanglingLink, false},
+      {"a folder under the name", Target::Folder, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const fs::path backup = tmp / "site.pro";
+    const fs::path project = tmp / "site.zqp";
+    WriteFile(backup, "the backup");
+    if (c.target == Target::File) WriteFile(project, "a newer project");
+    if (c.target == Target::DanglingLink) fs::create_symlink(tmp / "elsewhere.zqp", project);
+    if (c.target == Target::Folder) fs::create_directories(project);
+    std::string error;
+    EXPECT_EQ(RestoreBackup(backup, project, &error), c.restored);
+    if (c.restored) {
+      EXPECT_EQ(Names(tmp.path()), std::set<std::string>{"site.zqp"});
+      EXPECT_EQ(ReadFile(project), "the backup");
+    } else {
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(ReadFile(backup), "the backup");
+      EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"site.pro", "site.zqp"}));
+      if (c.target == Target::File) EXPECT_EQ(ReadFile(project), "a newer project");
+      if (c.target == Target::DanglingLink) EXPECT_TRUE(fs::is_symlink(project));
+    }
+  }
+  TempDir tmp;
+  EXPECT_FALSE(RestoreBackup(tmp / "missing.pro", tmp / "site.zqp"));
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,7 @@ void ExpectSameSettings(const TAppSettings& expected, const TAppSettings& actual
   EXPECT_EQ(expected.FtpHostDir, actual.FtpHostDir);
   EXPECT_EQ(expected.FtpLogin, actual.FtpLogin);
   EXPECT_EQ(expected.FtpPassword, actual.FtpPassword);
+  EXPECT_EQ(expected.FtpPasswordInFile, actual.FtpPasswordInFile);
   EXPECT_EQ(expected.FtpTransferMode, actual.FtpTransferMode);
   EXPECT_EQ(expected.FtpPort, actual.FtpPort);
   EXPECT_EQ(expected.FtpOption, actual.FtpOption);
@@ -468,25 +470,104 @@ TEST(SettingsPassword, NeverReachesTheFile) {
   EXPECT_EQ(std::nullopt, secrets.Lookup(trelvo::kFtpPasswordSecret));
 }
 
-TEST(SettingsPassword, PlainPasswordOfAnOlderFileMovesIntoTheStore) {
+// A secret store that outlives the program, like a desktop keyring: every
+// instance on the same keyring sees what the others stored. It can be made to
+// refuse secrets, as a keyring that stops answering falls back to memory.
+class FakeKeyring final : public trelvo::SecretStore {
+ public:
+  FakeKeyring(std::map<std::string, std::string>& keyring, bool refuses) : keyring_(keyring), refuses_(refuses) {}
+  std::optional<std::string> Lookup(const std::string& key) override {
+    const auto it = keyring_.find(key);
+    if (it == keyring_.end()) return std::nullopt;
+    return it->second;
+  }
+  bool Store(const std::string& key, const std::string& value) override {
+    if (refuses_) {
+      persistent_ = false;
+      return false;
+    }
+    if (value.empty()) {
+      keyring_.erase(key);
+    } else {
+      keyring_[key] = value;
+    }
+    return true;
+  }
+  bool Persistent() const override { return persistent_; }
+
+ private:
+  std::map<std::string, std::string>& keyring_;
+  bool refuses_;
+  bool persistent_ = true;
+};
+
+// A settings file from before the secret store, with the password in it.
+TEST(SettingsPassword, PlainPasswordOfAnOlderFileLeavesTheFileOnlyForAStoreThatKeepsIt) {
+  const std::string ftpLine =
+      "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"old&amp;plain-pass\" transfermode=\"active\" port=\"21\" />\r\n";
+  enum class Store { Keyring, KeyringThatRefuses, MemoryOnly };
+  const struct {
+    const char* what;
+    Store store;
+    bool movesToTheStore;
+  } cases[] = {
+      {"keyring", Store::Keyring, true},
+      {"keyring that refuses the secret", Store::KeyringThatRefuses, false},
+      {"no secret service", Store::MemoryOnly, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = dir / "trelvo.xml";
+    WriteFile(file, Settings(ftpLine));
+    std::map<std::string, std::string> keyring;
+    // A new store for every start of the program: memory starts empty.
+    auto start = [&]() -> std::unique_ptr<trelvo::SecretStore> {
+      if (c.store == Store::MemoryOnly) return std::make_unique<MemorySecretStore>();
+      return std::make_unique<FakeKeyring>(keyring, c.store == Store::KeyringThatRefuses);
+    };
+
+    for (int run = 1; run <= 3; ++run) {
+      SCOPED_TRACE(run);
+      auto secrets = start();
+      TAppSettings s;
+      ASSERT_TRUE(s.Read(file, *secrets));
+      EXPECT_EQ("old&plain-pass", s.FtpPassword);
+      EXPECT_EQ(!c.movesToTheStore, s.FtpPasswordInFile);
+      s.Write(file, *secrets);
+      const std::string bytes = ReadFile(file);
+      if (c.movesToTheStore) {
+        EXPECT_TRUE(Contains(bytes, "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"\" transfermode=\"active\" "
+                                    "port=\"21\" />\r\n"));
+        EXPECT_EQ("old&plain-pass", keyring[trelvo::kFtpPasswordSecret]);
+      } else {
+        EXPECT_TRUE(Contains(bytes, ftpLine)) << bytes;
+        EXPECT_TRUE(keyring.empty());
+      }
+    }
+  }
+}
+
+// A password kept in the file follows the user's changes there; cleared, it
+// leaves the file.
+TEST(SettingsPassword, PasswordKeptInTheFileIsWrittenAsItIsNow) {
   TempDir dir;
   const fs::path file = dir / "trelvo.xml";
-  WriteFile(file, Settings("\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"old&amp;plain-pass\" transfermode=\"active\" "
-                           "port=\"21\" />\r\n"));
-  MemorySecretStore secrets;
-  secrets.Store(trelvo::kFtpPasswordSecret, "stale");
-  TAppSettings s;
-  ASSERT_TRUE(s.Read(file, secrets));
-  EXPECT_EQ("old&plain-pass", s.FtpPassword);
-  EXPECT_EQ("old&plain-pass", secrets.Lookup(trelvo::kFtpPasswordSecret));
-
-  s.Write(file, secrets);
-  const std::string bytes = ReadFile(file);
-  EXPECT_FALSE(Contains(bytes, "plain-pass"));
-  EXPECT_TRUE(Contains(bytes, "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"\" transfermode=\"active\" port=\"21\" />\r\n"));
-  TAppSettings again;
-  ASSERT_TRUE(again.Read(file, secrets));
-  EXPECT_EQ("old&plain-pass", again.FtpPassword);
+  WriteFile(file, Settings("\t<ftp_set ftphost=\"h\" l=\"u\" p=\"first\" />\r\n"));
+  for (const char* password : {"second <&>", ""}) {
+    SCOPED_TRACE(password);
+    MemorySecretStore secrets;
+    TAppSettings s;
+    ASSERT_TRUE(s.Read(file, secrets));
+    s.FtpPassword = password;
+    s.Write(file, secrets);
+    MemorySecretStore nextRun;
+    TAppSettings again;
+    ASSERT_TRUE(again.Read(file, nextRun));
+    EXPECT_EQ(password, again.FtpPassword);
+    EXPECT_EQ(*password != '\0', again.FtpPasswordInFile);
+  }
+  EXPECT_TRUE(Contains(ReadFile(file), " p=\"\" "));
 }
 
 TEST(MemorySecretStoreTest, StoresReplacesAndRemoves) {

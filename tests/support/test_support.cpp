@@ -1,5 +1,11 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -41,6 +47,80 @@ std::string ReadFile(const fs::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+namespace {
+
+// The user and group "nobody".
+constexpr uid_t kUnprivilegedId = 65534;
+
+}  // namespace
+
+void GiveToUnprivileged(const fs::path& root) {
+  if (::geteuid() != 0) return;
+  auto give = [](const fs::path& path) {
+    if (::lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) {
+      throw std::runtime_error("cannot hand over " + path.string());
+    }
+  };
+  give(root);
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    give(it->path());
+  }
+}
+
+std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body) {
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(answer[0]);
+    ::close(answer[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    // Only _exit from here on: the test program's clean-up (temporary folders
+    // included) belongs to the parent.
+    ::close(answer[0]);
+    if (::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0 ||
+          ::setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0) {
+        ::_exit(2);
+      }
+    }
+    std::string text;
+    try {
+      text = body();
+    } catch (...) {
+      ::_exit(3);
+    }
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+      const ssize_t n = ::write(answer[1], data, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(4);
+      data += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(answer[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(answer[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
 }
 
 }  // namespace testsupport

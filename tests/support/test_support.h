@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -25,5 +27,22 @@ class TempDir {
 
 void WriteFile(const fs::path& file, const std::string& content);
 std::string ReadFile(const fs::path& file);
+
+// Checks of what a user without special rights meets (a folder that cannot be
+// written, a file that cannot be read) cannot be made as root, who may do
+// anything. They run through RunUnprivileged: in a forked child that, when
+// the tests run as root, first becomes the user "nobody" (uid and gid 65534).
+// Everything the child touches must be reachable by that user: hand the
+// test's folder over with GiveToUnprivileged first.
+
+// Gives the folder and everything below it to the user RunUnprivileged runs
+// as (nothing to do when the tests do not run as root).
+void GiveToUnprivileged(const fs::path& root);
+
+// Runs body in the child and returns the text it gave back; nullopt when the
+// child could not become the unprivileged user or ended without an answer.
+// Test assertions inside body are not seen by the test: body describes what
+// it met in its text, and the test compares that (and the files) afterwards.
+std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
 
 }  // namespace testsupport

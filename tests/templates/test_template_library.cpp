@@ -284,6 +284,58 @@ TEST_F(TemplateCopy, SourcesLeavingTheTemplateFolderAreLeftAlone) {
   }
 }
 
+// Files of a variant that are symbolic links: copied as the file they lead to
+// only when that lies inside the template's own folder.
+TEST_F(TemplateCopy, LinksAreFollowedOnlyInsideTheTemplateFolder) {
+  WriteFile(dir_ / "elsewhere/secret.jpg", "from elsewhere on the disk");
+  WriteFile(dir_ / "elsewhere/index.xml", "<template id=\"elsewhere\"/>");
+  WriteFile(lib_ / "2001/other/index.xml", "<template id=\"other variant\"/>");
+  const fs::path elsewhere = dir_ / "elsewhere";
+  const struct {
+    const char* what;
+    const char* link;    // in the variant folder
+    fs::path target;     // where the link leads
+    const char* copy;    // the file of the new site it would give
+    const char* copied;  // its content, or nullptr when it must not be there
+  } cases[] = {
+      {"content file elsewhere", "zqcontent/photo.jpg", elsewhere / "secret.jpg", "zqcontent/photo.jpg", nullptr},
+      {"content file of another template", "zqcontent/photo.jpg", "../../../2002/zqcontent/other.jpg",
+       "zqcontent/photo.jpg", nullptr},
+      {"content file of the template", "zqcontent/photo.jpg", "../../zqcontent/shared.jpg", "zqcontent/photo.jpg",
+       "shared"},
+      {"content file of the variant", "zqcontent/photo.jpg", lib_ / "2001/original/zqcontent/a.jpg",
+       "zqcontent/photo.jpg", "a"},
+      {"content folder elsewhere", "zqcontent", elsewhere, "zqcontent/secret.jpg", nullptr},
+      {"movie elsewhere", "index.swf", elsewhere / "secret.jpg", "index.swf", nullptr},
+      {"movie of the template", "index.swf", "../index.swf", "index.swf", "template movie"},
+      {"settings elsewhere", "2001.tps", elsewhere / "secret.jpg", "size.ini", nullptr},
+      {"document elsewhere", "index.xml", elsewhere / "index.xml", "index.xml", nullptr},
+      {"document of another variant", "index.xml", "../other/index.xml", "index.xml",
+       "<template id=\"other variant\"/>"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "case" + std::to_string(++n);
+    const fs::path variant = lib_ / "2001" / name;
+    const fs::path work = dir_ / "works" / name;
+    fs::create_directories(variant / "zqcontent");
+    fs::create_directories(work);
+    if (std::string(c.link) != "index.xml") WriteFile(variant / "index.xml", "<template/>");
+    if (std::string(c.link) == "zqcontent") fs::remove(variant / "zqcontent");
+    fs::create_symlink(c.target, variant / c.link);
+
+    CopyTemplate(variant, work, page_);
+
+    if (c.copied) {
+      EXPECT_EQ(ReadFile(work / c.copy), c.copied);
+    } else {
+      EXPECT_FALSE(fs::exists(work / c.copy));
+    }
+  }
+  EXPECT_EQ(ReadFile(elsewhere / "secret.jpg"), "from elsewhere on the disk");
+}
+
 TEST_F(TemplateCopy, VariantWithoutMovieOrSettingsInAnyLetterCase) {
   const fs::path upper = dir_ / "other/Templates/PRO/xy7/original";
   WriteFile(upper / "index.xml", "<template/>");

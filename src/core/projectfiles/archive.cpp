@@ -1,6 +1,7 @@
 #include "core/projectfiles/archive.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -65,10 +67,23 @@ struct PackItem {
   mode_t mode = 0;
 };
 
+// True when path lies below folder (both absolute and free of links, "." and
+// ".." components).
+bool IsInside(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (const fs::path& part : folder) {
+    if (part.empty()) continue;  // a trailing separator of folder
+    if (p == path.end() || *p != part) return false;
+    ++p;
+  }
+  return p != path.end();
+}
+
 // Lists the folder's content, parents before children, names sorted so that
-// the same tree always gives the same archive.
-bool CollectItems(const fs::path& folder, const std::string& prefix, std::vector<PackItem>& items,
-                  std::string* error) {
+// the same tree always gives the same archive. root is the real path (links
+// resolved) of the folder being packed.
+bool CollectItems(const fs::path& folder, const fs::path& root, const std::string& prefix,
+                  std::vector<PackItem>& items, std::string* error) {
   std::error_code ec;
   std::vector<fs::path> children;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) children.push_back(it->path());
@@ -83,8 +98,16 @@ bool CollectItems(const fs::path& folder, const std::string& prefix, std::vector
       SetError(error, "cannot read " + child.string() + ": " + SystemText(errno));
       return false;
     }
-    // A link to a regular file is stored as that file; other links are left out.
-    if (S_ISLNK(st.st_mode) && (::stat(child.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
+    if (S_ISLNK(st.st_mode)) {
+      // A link to a regular file of the packed folder is stored as that file.
+      // Links to anything else (a folder, a file elsewhere, nothing) are left
+      // out, so that neither a loop nor a file from outside gets in.
+      std::error_code linkError;
+      const fs::path target = fs::canonical(child, linkError);
+      if (linkError || !IsInside(target, root) || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        continue;
+      }
+    }
     PackItem item;
     item.name = prefix + child.filename().string();
     item.path = child;
@@ -93,7 +116,7 @@ bool CollectItems(const fs::path& folder, const std::string& prefix, std::vector
     if (S_ISDIR(st.st_mode)) {
       item.folder = true;
       items.push_back(item);
-      if (!CollectItems(child, item.name + "/", items, error)) return false;
+      if (!CollectItems(child, root, item.name + "/", items, error)) return false;
     } else if (S_ISREG(st.st_mode)) {
       item.size = static_cast<std::uint64_t>(st.st_size);
       items.push_back(std::move(item));
@@ -260,28 +283,186 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
   return true;
 }
 
-// Writes a zip archive without entries (only the end record) through a
-// temporary file beside the target.
-bool WriteEmptyArchive(const fs::path& archive) {
-  static const char kEndRecord[22] = {'P', 'K', 5, 6};
-  fs::path temp;
+// ---------------------------------------------------------------- the archive file
+
+// The libzip source the new archive is written through: an open file that
+// this program created empty. libzip only writes to it (there is no previous
+// archive to read), and the file is left open, for the caller to sync, rename
+// and close.
+struct OutputFile {
   int fd = -1;
-  for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = archive;
-    temp += "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+  zip_error_t error{};
+
+  zip_int64_t Fail(int zipError) {
+    zip_error_set(&error, zipError, errno);
+    return -1;
   }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, kEndRecord, sizeof kEndRecord);
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), archive.c_str()) != 0) ok = false;
-  if (!ok) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
+
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* self = static_cast<OutputFile*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_STAT:
+        // "No archive there yet": libzip starts a new one without reading.
+        zip_error_set(&self->error, ZIP_ER_READ, ENOENT);
+        return -1;
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_READ:
+      case ZIP_SOURCE_TELL:
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return 0;
+      case ZIP_SOURCE_BEGIN_WRITE:
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+        if (::ftruncate(self->fd, 0) != 0 || ::lseek(self->fd, 0, SEEK_SET) != 0) return self->Fail(ZIP_ER_WRITE);
+        return 0;
+      case ZIP_SOURCE_WRITE:
+        if (!WriteAll(self->fd, static_cast<const char*>(data), length)) return self->Fail(ZIP_ER_WRITE);
+        return static_cast<zip_int64_t>(length);
+      case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &self->error);
+        if (!args) return -1;
+        if (::lseek(self->fd, args->offset, args->whence) < 0) return self->Fail(ZIP_ER_SEEK);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE: {
+        const off_t position = ::lseek(self->fd, 0, SEEK_CUR);
+        if (position < 0) return self->Fail(ZIP_ER_TELL);
+        return position;
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+      case ZIP_SOURCE_FREE:
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      default:
+        zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
   }
-  return ok;
+};
+
+// Writes the archive of items into the empty file open at fd.
+bool WriteArchive(int fd, const std::vector<PackItem>& items, ProgressMeter& meter, const fs::path& archive,
+                  std::string* error) {
+  if (items.empty()) {
+    // libzip writes nothing for an archive without entries; an empty folder
+    // still gives an (empty) archive: the end record alone.
+    static const char kEndRecord[22] = {'P', 'K', 5, 6};
+    if (!WriteAll(fd, kEndRecord, sizeof kEndRecord)) {
+      SetError(error, "cannot write " + archive.string() + ": " + SystemText(errno));
+      return false;
+    }
+    return true;
+  }
+  zip_error_t ze;
+  zip_error_init(&ze);
+  auto* output = new OutputFile;
+  output->fd = fd;
+  zip_error_init(&output->error);
+  zip_source_t* source = zip_source_function_create(&OutputFile::Callback, output, &ze);
+  if (!source) {
+    zip_error_fini(&output->error);
+    delete output;
+  }
+  zip_t* za = source ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &ze) : nullptr;
+  if (!za) {
+    if (source) zip_source_free(source);
+    SetError(error, "cannot create " + archive.string() + ": " + zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+    return false;
+  }
+  zip_error_fini(&ze);
+  for (const PackItem& item : items) {
+    if (!AddItem(za, item, meter, error)) {
+      zip_discard(za);
+      return false;
+    }
+  }
+  if (zip_close(za) != 0) {
+    SetError(error, "cannot write " + archive.string() + ": " + zip_strerror(za));
+    zip_discard(za);
+    return false;
+  }
+  return true;
+}
+
+// The name of a temporary file of a pack of archive: its file name,
+// kPackTemporaryMarker and kPackTemporarySuffixLength letters or digits.
+bool IsPackTemporaryName(const std::string& name, const std::string& archiveName) {
+  const std::string prefix = archiveName + kPackTemporaryMarker;
+  if (name.size() != prefix.size() + kPackTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+// The folder a path lies in ("." for a bare name).
+fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+// Deletes the temporary files that earlier packs of archive left behind when
+// they were stopped. A temporary that a pack running now holds (locked) stays.
+void RemoveStaleTemporaries(const fs::path& archive) {
+  const std::string archiveName = archive.filename().string();
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(FolderOf(archive), ec), end; !ec && it != end; it.increment(ec)) {
+    if (IsPackTemporaryName(it->path().filename().string(), archiveName)) stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // Only a regular file that is still the one under this name, and that no
+    // running pack holds.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+// Creates a new, empty temporary file for a pack of archive in the same folder
+// and locks it for the time of the pack. The descriptor, or -1 (errno set).
+int CreateTemporary(const fs::path& archive, fs::path& temp) {
+  static constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = archive.filename().string() + kPackTemporaryMarker;
+    for (std::size_t i = 0; i < kPackTemporarySuffixLength; ++i) name += kLetters[pick(random)];
+    temp = FolderOf(archive) / name;
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Locked before anything is written. A clean-up of another pack that got
+    // in between and deleted the name leaves this file without one: try anew.
+    struct stat st {};
+    ::flock(fd, LOCK_EX);
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Makes the folder's latest renames durable. Errors are left unreported: the
+// rename itself has already taken place.
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 struct ZipCloser {
@@ -301,51 +482,54 @@ int ProgressPercent(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
 bool PackFolder(const fs::path& folder, const fs::path& archive, const ArchiveProgress& progress,
                 std::string* error) {
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec || !fs::is_directory(root, ec)) {
     SetError(error, "no such folder: " + folder.string());
     return false;
   }
+  struct stat previous {};
+  const bool replacing = ::stat(archive.c_str(), &previous) == 0;
+  if (replacing && S_ISDIR(previous.st_mode)) {
+    SetError(error, "cannot write " + archive.string() + ": " + SystemText(EISDIR));
+    return false;
+  }
   std::vector<PackItem> items;
-  if (!CollectItems(folder, "", items, error)) return false;
+  if (!CollectItems(root, root, "", items, error)) return false;
   std::uint64_t total = 0;
   for (const PackItem& item : items) total += item.size;
 
-  int code = 0;
-  // libzip writes the new archive to a temporary file beside it and renames it
-  // onto the name only in zip_close, after everything was written.
-  zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!za) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, code);
-    SetError(error, "cannot create " + archive.string() + ": " + zip_error_strerror(&ze));
-    zip_error_fini(&ze);
+  RemoveStaleTemporaries(archive);
+  fs::path temp;
+  const int fd = CreateTemporary(archive, temp);
+  if (fd < 0) {
+    SetError(error, "cannot create a file beside " + archive.string() + ": " + SystemText(errno));
     return false;
   }
   ProgressMeter meter(progress, total);
-  for (const PackItem& item : items) {
-    if (!AddItem(za, item, meter, error)) {
-      zip_discard(za);
-      return false;
-    }
+  bool ok = WriteArchive(fd, items, meter, archive, error);
+  // The new archive keeps the access rights of the one it replaces.
+  if (ok && replacing && ::fchmod(fd, previous.st_mode & 07777) != 0) {
+    SetError(error, "cannot write " + archive.string() + ": " + SystemText(errno));
+    ok = false;
   }
-  if (items.empty()) {
-    // libzip writes nothing for an archive without entries; an empty folder
-    // still gives an (empty) archive file.
-    zip_discard(za);
-    if (!WriteEmptyArchive(archive)) {
-      SetError(error, "cannot write " + archive.string() + ": " + SystemText(errno));
-      return false;
-    }
-    meter.Finish();
-    return true;
+  // On the disk completely before its name changes, so that a crash leaves
+  // the previous archive or the whole new one under the name.
+  if (ok && ::fsync(fd) != 0) {
+    SetError(error, "cannot write " + archive.string() + ": " + SystemText(errno));
+    ok = false;
   }
-  if (zip_close(za) != 0) {
-    SetError(error, "cannot write " + archive.string() + ": " + zip_strerror(za));
-    zip_discard(za);
-    return false;
+  if (ok && ::rename(temp.c_str(), archive.c_str()) != 0) {
+    SetError(error, "cannot replace " + archive.string() + ": " + SystemText(errno));
+    ok = false;
   }
-  meter.Finish();
-  return true;
+  if (ok) {
+    SyncFolder(FolderOf(archive));
+  } else {
+    ::unlink(temp.c_str());
+  }
+  ::close(fd);  // ends the lock, after the rename
+  if (ok) meter.Finish();
+  return ok;
 }
 
 UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, const ArchiveProgress& progress,
@@ -458,7 +642,11 @@ UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, cons
       SetError(error, "cannot write " + target.string() + ": " + SystemText(errno));
       ok = false;
     }
-    if (!ok) return UnpackResult::Unreadable;
+    if (!ok) {
+      // A file cut short or with damaged data would pass for the real one.
+      ::unlink(target.c_str());
+      return UnpackResult::Unreadable;
+    }
   }
   meter.Finish();
   return UnpackResult::Ok;

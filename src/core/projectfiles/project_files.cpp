@@ -1,11 +1,14 @@
 #include "core/projectfiles/project_files.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <system_error>
 
@@ -62,11 +65,6 @@ std::u32string FoldCase(std::string_view text) {
     i += length;
   }
   return out;
-}
-
-bool IsFile(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -149,24 +147,43 @@ fs::path BackupPathFor(const fs::path& projectFile) {
   return fs::path(path.substr(0, dot) + kBackupExtension);
 }
 
+fs::path LeftBackupFor(const fs::path& projectFile) {
+  struct stat st {};
+  if (::lstat(projectFile.c_str(), &st) == 0 || errno != ENOENT) return {};
+  const fs::path backup = BackupPathFor(projectFile);
+  if (backup == projectFile || ::lstat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  // Only what looks like a project archive: "name.pro" is a common name of
+  // other programs' files too.
+  char start[4] = {};
+  const int fd = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = ::read(fd, start, sizeof start);
+  ::close(fd);
+  const bool zip = n == sizeof start && start[0] == 'P' && start[1] == 'K' &&
+                   ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
+  return zip ? backup : fs::path();
+}
+
+bool RestoreBackup(const fs::path& backup, const fs::path& projectFile, std::string* error) {
+  // One step that fails when the name is taken, so that nothing that appears
+  // there meanwhile is replaced.
+  int result = ::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, projectFile.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    // A file system without that kind of rename: a second name, which cannot
+    // replace anything either, then the backup name goes.
+    result = ::link(backup.c_str(), projectFile.c_str());
+    if (result == 0) ::unlink(backup.c_str());
+  }
+  if (result != 0) {
+    if (error) *error = "cannot rename " + backup.string() + " to " + projectFile.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 SaveArchiveResult SaveProjectArchive(const fs::path& workDir, const fs::path& projectFile,
                                      const ArchiveProgress& progress, std::string* error) {
-  const fs::path backup = BackupPathFor(projectFile);
-  struct stat st {};
-  // When the backup cannot be made, packing still never harms the previous
-  // archive: the new one replaces it only once it is complete.
-  const bool backedUp = ::lstat(projectFile.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-                        std::rename(projectFile.c_str(), backup.c_str()) == 0;
-
-  if (PackFolder(workDir, projectFile, progress, error)) {
-    if (IsFile(backup)) ::unlink(backup.c_str());
-    return SaveArchiveResult::Saved;
-  }
-  if (!backedUp) return SaveArchiveResult::Failed;
-  if (::lstat(projectFile.c_str(), &st) != 0 && std::rename(backup.c_str(), projectFile.c_str()) == 0) {
-    return SaveArchiveResult::Failed;
-  }
-  return SaveArchiveResult::FailedBackupKept;
+  return PackFolder(workDir, projectFile, progress, error) ? SaveArchiveResult::Saved : SaveArchiveResult::Failed;
 }
 
 }  // namespace trelvo

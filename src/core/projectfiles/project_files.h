@@ -1,6 +1,6 @@
 // The rules of project files that need no window: the clean-up of unused
-// content files, the Save As file name, the sample project and the safe
-// replacement of a project archive.
+// content files, the Save As file name, the sample project, the safe
+// replacement of a project archive and the backups of earlier versions.
 #pragma once
 
 #include <filesystem>
@@ -44,23 +44,35 @@ bool IsInSampleFolder(const fs::path& projectFile, const fs::path& sampleProject
 // opened from the sample project folder, whose files are never overwritten.
 bool SaveNeedsNewName(const std::string& projectFile, const fs::path& sampleProjectDir);
 
-// The backup name of a project file while it is being replaced: the same path
-// with the extension ".pro".
+// The backup name of a project file: the same path with the extension
+// ".pro". Earlier versions of the program renamed the project file to it
+// while they saved; one that was stopped during a save left the project
+// there, and nothing under its own name.
 fs::path BackupPathFor(const fs::path& projectFile);
+
+// The backup such a stopped save left for projectFile: its BackupPathFor
+// path when projectFile does not exist (not even as a link) and the backup is
+// a regular file that starts like a zip archive. Empty otherwise.
+fs::path LeftBackupFor(const fs::path& projectFile);
+
+// Renames the backup to projectFile, so that the project opens again under
+// its name. Never replaces anything: false, with nothing changed, when
+// projectFile exists (a file, a folder or a link) or the rename fails; error,
+// when given, receives a short reason.
+bool RestoreBackup(const fs::path& backup, const fs::path& projectFile, std::string* error = nullptr);
 
 enum class SaveArchiveResult {
   Saved,
-  // Packing failed; the previous archive, if any, is back under its name.
+  // Nothing was saved; the previous archive, if any, is unchanged under its
+  // name.
   Failed,
-  // Packing failed and the previous archive could not be renamed back; it is
-  // kept under its ".pro" name.
-  FailedBackupKept,
 };
 
-// Packs the working folder into projectFile without ever losing the previous
-// archive: an existing file is first renamed to its ".pro" backup, the folder
-// is packed, and then the backup is deleted (success) or renamed back
-// (failure).
+// Packs the working folder into projectFile (PackFolder): the previous
+// archive stays readable under its own name until the complete new one
+// replaces it in one rename. No other file is created, replaced or deleted,
+// apart from the leftover temporary files of earlier saves of the same project
+// that were stopped (see kPackTemporaryMarker).
 SaveArchiveResult SaveProjectArchive(const fs::path& workDir, const fs::path& projectFile,
                                      const ArchiveProgress& progress = {}, std::string* error = nullptr);
 

@@ -147,12 +147,13 @@ std::string TAppSettings::ToXml() const {
   Line(out, 1, "last_open_project").Attr("path", LastOpenFolder);
   Line(out, 1, "last_publ_project").Attr("path", LastPublishFolder);
   // The password lives in the secret store; the attribute stays for readers
-  // that expect every attribute.
+  // that expect every attribute, and holds the password only where nothing
+  // else keeps it.
   Line(out, 1, "ftp_set")
       .Attr("ftphost", FtpHost)
       .Attr("hostdir", FtpHostDir)
       .Attr("l", FtpLogin)
-      .Attr("p", "")
+      .Attr("p", FtpPasswordInFile ? FtpPassword : std::string())
       .Attr("transfermode", FtpTransferMode)
       .Attr("port", FtpPort);
   Line(out, 1, "ftp_option").Attr("ftype", FtpOption);
@@ -219,10 +220,13 @@ bool TAppSettings::Read(const std::filesystem::path& file, SecretStore& secrets)
     if (ftp.attribute("port")) FtpPort = TextAttr(ftp, "port");
     const std::string filePassword = TextAttr(ftp, "p");
     if (!filePassword.empty()) {
-      // A file from before the secret store: take the password over; the next
-      // write leaves it out of the file.
+      // A file from before the secret store. The password leaves the file
+      // only for a store that keeps it; a store that lives in memory would
+      // lose it at the end of the run.
       FtpPassword = filePassword;
-      secrets.Store(kFtpPasswordSecret, FtpPassword);
+      const bool moved = secrets.Persistent() && secrets.Store(kFtpPasswordSecret, FtpPassword) &&
+                         secrets.Persistent();
+      FtpPasswordInFile = !moved;
     } else {
       FtpPassword = secrets.Lookup(kFtpPasswordSecret).value_or("");
     }
@@ -286,7 +290,7 @@ void TAppSettings::Write(const std::filesystem::path& file, SecretStore& secrets
     throw std::runtime_error("Cannot write the settings file \"" + target + "\": " + SystemError(error));
   }
 
-  secrets.Store(kFtpPasswordSecret, FtpPassword);
+  if (!FtpPasswordInFile) secrets.Store(kFtpPasswordSecret, FtpPassword);
 }
 
 void TAppSettings::AddRecent(const std::string& path) {

@@ -24,7 +24,13 @@ struct TAppSettings {
   std::string FtpHost;
   std::string FtpHostDir;
   std::string FtpLogin;
-  std::string FtpPassword;  // kept in the secret store, never in the file
+  // Kept in the secret store, not in the file; see FtpPasswordInFile.
+  std::string FtpPassword;
+  // True when the password stays in the file's "p" attribute in plain text:
+  // a file from before the secret store held it there, and the store does not
+  // keep secrets beyond the run (no Secret Service running) or refused it.
+  // Write then puts FtpPassword there again, as it is now. Set by Read.
+  bool FtpPasswordInFile = false;
   std::string FtpTransferMode;
   std::string FtpPort;
   std::string FtpOption;
@@ -35,12 +41,16 @@ struct TAppSettings {
 
   // Fills the record from the file. Returns false when the file is missing or
   // not well-formed; every setting then keeps its default. The password comes
-  // from the secret store; a password still in the file moves into the store.
+  // from the secret store. A password still in the file moves into the store
+  // only when the store keeps it beyond the run (Persistent) and takes it;
+  // otherwise it stays in the file (FtpPasswordInFile).
   bool Read(const std::filesystem::path& file, SecretStore& secrets);
-  // Replaces the file with the record; the password goes to the secret store.
-  // Throws std::runtime_error when the file cannot be written.
+  // Replaces the file with the record; the password goes to the secret store,
+  // or into the file when FtpPasswordInFile. Throws std::runtime_error when
+  // the file cannot be written.
   void Write(const std::filesystem::path& file, SecretStore& secrets) const;
-  // The file's text as Write produces it (password attribute empty).
+  // The file's text as Write produces it (the password attribute empty unless
+  // FtpPasswordInFile).
   std::string ToXml() const;
 
   // Moves path to the top of the recent list, keeping at most 10 entries.

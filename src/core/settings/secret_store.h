@@ -19,7 +19,9 @@ class SecretStore {
   virtual std::optional<std::string> Lookup(const std::string& key) = 0;
   // Stores (or replaces) the secret; an empty value removes it. False on failure.
   virtual bool Store(const std::string& key, const std::string& value) = 0;
-  // True when secrets outlive the process.
+  // True when secrets outlive the process. False for a store in memory (no
+  // Secret Service answers): a password stored there is gone after the run,
+  // which the user should be told.
   virtual bool Persistent() const = 0;
 };
 

@@ -119,13 +119,19 @@ fs::path ResolveClimbingSource(std::string value, const fs::path& variantDir, co
   return target;
 }
 
-void CopyQuietly(const fs::path& from, const fs::path& to) {
+// Copies a file of the template. A file reached through symbolic links is
+// copied (as the file the links lead to) only when that lies inside the
+// template's folder, whose real path is realTemplate; a template cannot bring
+// files from elsewhere on the disk into a site. Copies that fail are skipped.
+void CopyFromTemplate(const fs::path& from, const fs::path& to, const fs::path& realTemplate) {
   std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  const fs::path real = fs::canonical(from, ec);
+  if (ec || realTemplate.empty() || !IsInside(real, realTemplate) || !fs::is_regular_file(real, ec)) return;
+  fs::copy_file(real, to, fs::copy_options::overwrite_existing, ec);
 }
 
 void FixSources(pugi::xml_node element, const fs::path& variantDir, const fs::path& templateDir,
-                const fs::path& contentDir, TemplateCopyResult& result) {
+                const fs::path& realTemplate, const fs::path& contentDir, TemplateCopyResult& result) {
   for (pugi::xml_attribute attr : element.attributes()) {
     if (std::string_view(attr.name()) != "src") continue;
     std::string value = attr.value();
@@ -135,7 +141,7 @@ void FixSources(pugi::xml_node element, const fs::path& variantDir, const fs::pa
         result.RefusedSources.push_back(value);
         continue;  // left exactly as the template wrote it
       }
-      CopyQuietly(file, contentDir / file.filename());
+      CopyFromTemplate(file, contentDir / file.filename(), realTemplate);
       result.CopiedSources.push_back(value);
       value = std::string(kContentFolder) + "/" + file.filename().string();
     }
@@ -143,7 +149,9 @@ void FixSources(pugi::xml_node element, const fs::path& variantDir, const fs::pa
     attr.set_value(value.c_str());
   }
   for (pugi::xml_node child : element.children()) {
-    if (child.type() == pugi::node_element) FixSources(child, variantDir, templateDir, contentDir, result);
+    if (child.type() == pugi::node_element) {
+      FixSources(child, variantDir, templateDir, realTemplate, contentDir, result);
+    }
   }
 }
 
@@ -250,26 +258,25 @@ TemplateCopyResult CopyTemplate(const fs::path& variantDir, const fs::path& work
   const fs::path templateDir = variant.parent_path();
   const fs::path contentDir = workDir / kContentFolder;
   std::error_code ec;
+  fs::path realTemplate = fs::canonical(templateDir, ec);
+  if (ec) realTemplate.clear();
 
   fs::create_directories(contentDir, ec);
   fs::directory_iterator it(variant / kContentFolder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    std::error_code typeEc;
-    if (it->is_regular_file(typeEc)) CopyQuietly(it->path(), contentDir / it->path().filename());
+    CopyFromTemplate(it->path(), contentDir / it->path().filename(), realTemplate);
   }
 
   const std::string id = TemplateIdOf(variant);
-  if (!id.empty() && fs::is_regular_file(variant / (id + ".tps"), ec)) {
-    CopyQuietly(variant / (id + ".tps"), workDir / "size.ini");
-  }
+  if (!id.empty()) CopyFromTemplate(variant / (id + ".tps"), workDir / "size.ini", realTemplate);
 
   const fs::path document = workDir / "index.xml";
-  if (fs::is_regular_file(variant / "index.xml", ec)) CopyQuietly(variant / "index.xml", document);
+  CopyFromTemplate(variant / "index.xml", document, realTemplate);
 
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_file(document.c_str(), pugi::parse_full | pugi::parse_ws_pcdata);
   if (parsed && doc.document_element()) {
-    FixSources(doc.document_element(), variant, templateDir, contentDir, result);
+    FixSources(doc.document_element(), variant, templateDir, realTemplate, contentDir, result);
     result.DocumentFixed =
         doc.save_file(document.c_str(), "", pugi::format_raw | pugi::format_no_declaration, parsed.encoding);
   }
@@ -278,7 +285,7 @@ TemplateCopyResult CopyTemplate(const fs::path& variantDir, const fs::path& work
   wizardPage.Variant = DefaultPageVariant::Wizard;
   WriteDefaultPage(workDir / kHostPageName, wizardPage);
 
-  if (fs::is_regular_file(variant / "index.swf", ec)) CopyQuietly(variant / "index.swf", workDir / "index.swf");
+  CopyFromTemplate(variant / "index.swf", workDir / "index.swf", realTemplate);
   return result;
 }
 

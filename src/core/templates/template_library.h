@@ -98,6 +98,9 @@ struct TemplateCopyResult {
 //    is and nothing is copied for it. Every "\" in the other src values then
 //    becomes "/";
 //  - the default page (wizard variant of `page`) is written to workDir/index.html.
+// A file of the template that is a symbolic link (or lies in a linked folder)
+// is copied as the file the link leads to only when that file lies inside
+// the template's own folder too; otherwise it is not copied at all.
 // Copies that fail are skipped; an index.xml that cannot be read is left as copied.
 TemplateCopyResult CopyTemplate(const fs::path& variantDir, const fs::path& workDir, const DefaultPageInput& page);
 
