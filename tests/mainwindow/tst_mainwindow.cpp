@@ -97,6 +97,7 @@ class TestMainWindow : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> root_;
   trelvo::AppFolders folders_;
+  TfrmMain::WizardHook previousWizardHook_;
 
   std::unique_ptr<TfrmMain> NewWindow() { return NewMainWindow(folders_); }
 
@@ -164,9 +165,14 @@ class TestMainWindow : public QObject {
     trelvo::TAppSettings settings;
     settings.RecentProjects = {(base / "projects" / "first.zqp").string()};
     WriteSettings(folders_, settings);
+    // The start-up wizard stays away; the window keeps the keyboard.
+    previousWizardHook_ = TfrmMain::SetWizardHook([](TfrmWizard&, std::optional<TfrmWizard::StartOption>) {});
   }
 
-  void cleanup() { root_.reset(); }
+  void cleanup() {
+    TfrmMain::SetWizardHook(previousWizardHook_);
+    root_.reset();
+  }
 
   void createsWindowWithoutProject() {
     MessageRecorder recorder;
@@ -341,6 +347,33 @@ class TestMainWindow : public QObject {
     QVERIFY(fs::is_regular_file(archive));
     QVERIFY(!w->Project->Modified);
     QVERIFY(IsEmptyFolder(folders_.workDir));
+  }
+
+  // The menu shows the file name as it is and opens that file.
+  void recentProjectWithAmpersand() {
+    const fs::path project = fs::path(root_->path().toStdString()) / "projects" / "Tom & Jerry.zqp";
+    fs::create_directories(project.parent_path());
+    fs::copy_file(fs::path(TRELVO_APP_DIR) / "sampleproject" / "Sample Site.zqp", project);
+    trelvo::TAppSettings settings;
+    settings.RecentProjects = {project.string()};
+    WriteSettings(folders_, settings);
+    MessageRecorder recorder;
+    auto w = NewWindow();
+    QVERIFY(ShowMainWindow(*w));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+    QTest::keyClick(w.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(w->menuMain_FileMenu->isVisible());
+    QTest::keyClick(w->menuMain_FileMenu, Qt::Key_R);
+    QTRY_VERIFY(w->menuMain_File_RecentProjects->isVisible());
+    QAction* entry = w->menuMain_File_RecentProjects->activeAction();
+    QVERIFY(entry);
+    // The caption as the menu draws it, mnemonic markers taken out.
+    QCOMPARE(entry->iconText(), QString::fromStdString(project.string()));
+    QTest::keyClick(w->menuMain_File_RecentProjects, Qt::Key_Return);
+
+    QCOMPARE(w->Project->ProjectFile, project.string());
+    QVERIFY(w->Project->Loaded);
   }
 
   void exceptionInHandlerIsReported() {

@@ -651,7 +651,7 @@ void TfrmMain::BuildRecentProjectsMenu() {
   menuMain_File_RecentProjects->clear();
   for (const std::string& path : Settings.RecentProjects) {
     const QString projectFile = QStr(path);
-    QAction* entry = menuMain_File_RecentProjects->addAction(projectFile);
+    QAction* entry = menuMain_File_RecentProjects->addAction(EscapeMnemonics(projectFile));
     connect(entry, &QAction::triggered, this, [this, projectFile] { RecentProjectClick(projectFile); });
   }
   menuMain_File_RecentProjects->menuAction()->setEnabled(!Settings.RecentProjects.empty());
