@@ -1,17 +1,21 @@
-// The main window in this process: project controls, opening a site from the
-// working folder, the close sequence and the general error report.
+// The main window in this process: project controls and the commands not yet
+// built, the recent projects and Help menus, opening a site from the working
+// folder, the close sequence and the general error report.
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <QAction>
+#include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -19,6 +23,7 @@
 #include <QtTest>
 
 #include "app/common/application.h"
+#include "app/mainwindow/frmabout.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/common/filedialogs.h"
 #include "app/common/messagebox.h"
@@ -65,29 +70,35 @@ class Thrower : public QObject {
 };
 
 // Entries and controls that need an open project.
-const char* const kProjectActions[] = {
-    "menuMain_File_Save",        "menuMain_File_SaveAs",       "menuMain_File_CloseProject",
-    "menuMain_File_Publish",     "menuMain_File_PublishFTP",   "menuMain_File_UpdateTemplateInProject",
-    "menuMain_View_ShowImageGrids", "menuMain_View_AutoRefresh", "menuMain_View_Refresh",
-    "menuMain_View_Preview",     "menuMain_Edit_SiteTitle",    "menuMain_Edit_Description1",
-    "menuMain_Edit_Description2", "menuMain_Edit_Footer",      "menuMain_Edit_FontSettings",
-    "menuMain_Edit_ImageManager", "menuMain_Edit_ContactForm", "menuMain_Edit_ProGallery",
-    "menuMain_Edit_ProVideo",    "menuMain_Edit_ProMusic",     "menuMain_Edit_ProShopCart",
-    "menuMain_Edit_FTPSettings"};
+const char* const kProjectActions[] = {"menuMain_File_Save",        "menuMain_File_SaveAs",
+                                       "menuMain_File_CloseProject", "menuMain_View_AutoRefresh",
+                                       "menuMain_View_Refresh",     "menuMain_View_Preview"};
 const char* const kProjectWidgets[] = {
-    "tbSave",       "tbClose",         "tbRefresh",        "tbPreview",        "tbPublish",
-    "tbPublishFtp", "tbFontStyle",     "spbtnImageManager", "spbtnContactForm", "sbProGallery",
-    "sbProVideo",   "sbProMusic",      "sbProShopCart",    "butRefresh",       "butBrowse",
-    "butPublish",   "butFtp",          "treeMenu",         "pagecontrolBottom", "panelBottomParent",
-    "radioItemTypeText", "radioItemTypeExternalLink", "radioItemTypeExternalFile", "radioItemTypeMenuHeader",
-    "radioItemTypeNotUsed"};
+    "tbSave",       "tbClose",         "tbRefresh",        "tbPreview",        "butRefresh",
+    "butBrowse",    "treeMenu",        "pagecontrolBottom", "panelBottomParent", "radioItemTypeText",
+    "radioItemTypeExternalLink", "radioItemTypeExternalFile", "radioItemTypeMenuHeader", "radioItemTypeNotUsed"};
 // Entries that work with and without a project.
-const char* const kAlwaysActions[] = {"menuMain_File_New", "menuMain_File_Open", "menuMain_File_InstallTemplate",
-                                      "menuMain_File_Exit", "menuMain_Help_UserGuide",
-                                      "menuMain_Help_ContactSupport", "menuMain_Help_About"};
+const char* const kAlwaysActions[] = {"menuMain_File_New", "menuMain_File_Open", "menuMain_File_Exit",
+                                      "menuMain_Help_HomePage", "menuMain_Help_About"};
 const char* const kAlwaysWidgets[] = {"tbNew", "tbOpen"};
 const char* const kAlwaysMenus[] = {"menuMain_File", "menuMain_File_RecentProjects", "menuMain_View",
                                     "menuMain_Edit", "menuMain_Options", "miViewLanguage", "menuMain_Help"};
+// Entries and buttons whose feature is not built yet: off with and without a project.
+const char* const kNotYetBuilt[] = {
+    "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject", "menuMain_File_Publish",
+    "tbPublish", "butPublish", "menuMain_File_PublishFTP", "tbPublishFtp", "butFtp", "menuMain_Edit_FTPSettings",
+    "menuMain_View_ShowImageGrids", "menuMain_Edit_SiteTitle", "menuMain_Edit_Description1",
+    "menuMain_Edit_Description2", "menuMain_Edit_Footer", "menuMain_Edit_FontSettings", "tbFontStyle",
+    "menuMain_Edit_ImageManager", "spbtnImageManager", "menuMain_Edit_ContactForm", "spbtnContactForm",
+    "butContactLink", "sbContactLink", "menuMain_Edit_ProGallery", "sbProGallery", "menuMain_Edit_ProVideo",
+    "sbProVideo", "menuMain_Edit_ProMusic", "sbProMusic", "menuMain_Edit_ProShopCart", "sbProShopCart",
+    "menuMain_Help_UserGuide", "menuMain_Help_ContactSupport"};
+
+// Opens a menu of the menu bar with Alt and its mnemonic key.
+bool OpenMenu(TfrmMain& w, Qt::Key key, QMenu* menu) {
+  QTest::keyClick(&w, key, Qt::AltModifier);
+  return QTest::qWaitFor([menu] { return menu->isVisible(); });
+}
 
 }  // namespace
 
@@ -97,6 +108,7 @@ class TestMainWindow : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> root_;
   trelvo::AppFolders folders_;
+  TfrmMain::WizardHook previousWizardHook_;
 
   std::unique_ptr<TfrmMain> NewWindow() { return NewMainWindow(folders_); }
 
@@ -164,9 +176,14 @@ class TestMainWindow : public QObject {
     trelvo::TAppSettings settings;
     settings.RecentProjects = {(base / "projects" / "first.zqp").string()};
     WriteSettings(folders_, settings);
+    // The start-up wizard stays away; the window keeps the keyboard.
+    previousWizardHook_ = TfrmMain::SetWizardHook([](TfrmWizard&, std::optional<TfrmWizard::StartOption>) {});
   }
 
-  void cleanup() { root_.reset(); }
+  void cleanup() {
+    TfrmMain::SetWizardHook(previousWizardHook_);
+    root_.reset();
+  }
 
   void createsWindowWithoutProject() {
     MessageRecorder recorder;
@@ -341,6 +358,109 @@ class TestMainWindow : public QObject {
     QVERIFY(fs::is_regular_file(archive));
     QVERIFY(!w->Project->Modified);
     QVERIFY(IsEmptyFolder(folders_.workDir));
+  }
+
+  // The menu shows the file name as it is and opens that file.
+  void recentProjectWithAmpersand() {
+    const fs::path project = fs::path(root_->path().toStdString()) / "projects" / "Tom & Jerry.zqp";
+    fs::create_directories(project.parent_path());
+    fs::copy_file(fs::path(TRELVO_APP_DIR) / "sampleproject" / "Sample Site.zqp", project);
+    trelvo::TAppSettings settings;
+    settings.RecentProjects = {project.string()};
+    WriteSettings(folders_, settings);
+    MessageRecorder recorder;
+    auto w = NewWindow();
+    QVERIFY(ShowMainWindow(*w));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+    QVERIFY(OpenMenu(*w, Qt::Key_F, w->menuMain_FileMenu));
+    QTest::keyClick(w->menuMain_FileMenu, Qt::Key_R);
+    QTRY_VERIFY(w->menuMain_File_RecentProjects->isVisible());
+    QAction* entry = w->menuMain_File_RecentProjects->activeAction();
+    QVERIFY(entry);
+    // The caption as the menu draws it, mnemonic markers taken out.
+    QCOMPARE(entry->iconText(), QString::fromStdString(project.string()));
+    QTest::keyClick(w->menuMain_File_RecentProjects, Qt::Key_Return);
+
+    QCOMPARE(w->Project->ProjectFile, project.string());
+    QVERIFY(w->Project->Loaded);
+  }
+
+  void unbuiltCommandsStayDisabled_data() {
+    QTest::addColumn<bool>("project");
+    QTest::newRow("without project") << false;
+    QTest::newRow("with project") << true;
+  }
+
+  void unbuiltCommandsStayDisabled() {
+    QFETCH(bool, project);
+    MessageRecorder recorder;
+    auto w = NewWindow();
+    if (project) OpenSite(*w, "/projects/site.zqp");
+    for (const char* name : kNotYetBuilt) {
+      if (QAction* action = w->findChild<QAction*>(QString::fromLatin1(name))) {
+        QVERIFY2(!action->isEnabled(), name);
+      } else {
+        QWidget* widget = Widget(*w, name);
+        QVERIFY2(widget && !widget->isEnabledTo(widget->parentWidget()), name);
+      }
+    }
+  }
+
+  void aboutShowsNameVersionAndLicences_data() {
+    QTest::addColumn<QString>("playerVersion");  // empty: no staged player
+    QTest::newRow("staged player") << QStringLiteral("0.6.0");
+    QTest::newRow("no player") << QString();
+  }
+
+  void aboutShowsNameVersionAndLicences() {
+    QFETCH(QString, playerVersion);
+    if (!playerVersion.isEmpty())
+      WriteText(folders_.appDir / "ruffle" / "package.json",
+                R"({"name":"@ruffle-rs/ruffle","version":")" + playerVersion.toStdString() + R"("})");
+    auto w = NewWindow();
+    QVERIFY(ShowMainWindow(*w));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+    QString name, version;
+    QStringList components;
+    DialogAnswer answer([&](QDialog& dialog) {
+      auto* about = qobject_cast<TfrmAbout*>(&dialog);
+      if (!about) return int(QDialog::Rejected);
+      name = about->lblProductName->text();
+      version = about->lblVersion->text();
+      for (int row = 0; row < about->tblComponents->rowCount(); ++row)
+        components << about->tblComponents->item(row, 0)->text() + QStringLiteral(": ") +
+                          about->tblComponents->item(row, 1)->text();
+      about->butClose->click();
+      return dialog.result();
+    });
+    QVERIFY(OpenMenu(*w, Qt::Key_H, w->menuMain_HelpMenu));
+    QTest::keyClick(w->menuMain_HelpMenu, Qt::Key_A);
+
+    QCOMPARE(name, QStringLiteral("Trelvo Flash Website Builder"));
+    QCOMPARE(version, QStringLiteral("Version " TRELVO_VERSION));
+    QCOMPARE(components.size(), 10);
+    QVERIFY2(components.first().startsWith(QStringLiteral("Qt 6.")), qPrintable(components.first()));
+    QVERIFY(components.first().endsWith(QStringLiteral(": LGPLv3")));
+    for (const char* library : {"pugixml: MIT", "libzip: BSD-3-Clause", "cpp-httplib: MIT", "libsecret: LGPL-2.1+",
+                                "libcurl: curl licence", "libjpeg-turbo: IJG / BSD", "libpng: libpng licence",
+                                "giflib: MIT"})
+      QVERIFY2(components.contains(QString::fromLatin1(library)), library);
+    const QString player = playerVersion.isEmpty() ? QStringLiteral("Ruffle web player")
+                                                   : QStringLiteral("Ruffle web player ") + playerVersion;
+    QCOMPARE(components.last(), player + QStringLiteral(": MIT OR Apache-2.0"));
+  }
+
+  void homePageOpensInBrowser() {
+    auto w = NewWindow();
+    QVERIFY(ShowMainWindow(*w));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QStringList opened;
+    w->Preview->OpenUrl = [&opened](const std::string& url) { opened << QString::fromStdString(url); };
+    QVERIFY(OpenMenu(*w, Qt::Key_H, w->menuMain_HelpMenu));
+    QTest::keyClick(w->menuMain_HelpMenu, Qt::Key_H);
+    QCOMPARE(opened, QStringList{QStringLiteral("https://www.trelvo.com/")});
   }
 
   void exceptionInHandlerIsReported() {

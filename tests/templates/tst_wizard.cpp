@@ -255,6 +255,46 @@ class TestWizard : public QObject {
     QCOMPARE(messages_->Texts(), QStringList());
   }
 
+  // Tab only moves the focus into the recent list; the option stays as it was
+  // until the user picks a project there.
+  void recentListFocusKeepsOption_data() {
+    QTest::addColumn<bool>("arrowDown");
+    QTest::newRow("focus only") << false;
+    QTest::newRow("arrow key picks") << true;
+  }
+
+  void recentListFocusKeepsOption() {
+    QFETCH(bool, arrowDown);
+    InstallTestTemplate();
+    const fs::path first = MakeProject(base_ / "projects" / "First.zqp");
+    const fs::path second = MakeProject(base_ / "projects" / "Second.zqp");
+    main_->Settings.RecentProjects = {first.string(), second.string()};
+    auto wizard = ShowWizard(TfrmWizard::StartOption::NewSite);
+    QVERIFY(QTest::qWaitForWindowActive(wizard.get()));
+    QListWidget* list = wizard->listboxRecentProjects;
+    for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != list; ++tabs) {
+      QVERIFY(QApplication::focusWidget());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(wizard->radioNewSitePro->isChecked(), true);
+    if (arrowDown) {
+      QTest::keyClick(list, Qt::Key_Down);
+      QVERIFY(wizard->radioRecentProject->isChecked());
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+
+    if (arrowDown) {
+      QCOMPARE(wizard->result(), int(QDialog::Accepted));
+      QCOMPARE(main_->Project->ProjectFile, second.string());
+    } else {
+      QVERIFY(wizard->isVisible());
+      QCOMPARE(wizard->Ntbk->currentWidget(), wizard->ntbSelect);
+      QVERIFY(main_->Project->ProjectFile.empty());
+      QVERIFY(!main_->Project->Loaded);
+    }
+  }
+
   void openPagePreviewsAndOpensProject() {
     InstallTestTemplate();
     const fs::path folder = base_ / "projects";

@@ -34,8 +34,11 @@
 #include "app/common/icons.h"
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
+#include "app/document/textbinding.h"
+#include "app/mainwindow/frmabout.h"
 #include "core/projectfiles/archive.h"
 #include "core/common/helpers.h"
+#include "core/common/web_addresses.h"
 #include "core/projectfiles/project_files.h"
 
 using trelvo::TProject;
@@ -267,10 +270,13 @@ void TfrmMain::CreateMenus() {
   connect(menuMain_Help_UserGuide, &QAction::triggered, this, &TfrmMain::menuMain_Help_UserGuideClick);
   menuMain_Help_ContactSupport = NewAction(this, "menuMain_Help_ContactSupport", tr("Contact &Support"));
   connect(menuMain_Help_ContactSupport, &QAction::triggered, this, &TfrmMain::menuMain_Help_ContactSupportClick);
+  menuMain_Help_HomePage = NewAction(this, "menuMain_Help_HomePage", tr("Trelvo &Home Page"));
+  connect(menuMain_Help_HomePage, &QAction::triggered, this, &TfrmMain::menuMain_Help_HomePageClick);
   menuMain_Help_About = NewAction(this, "menuMain_Help_About", tr("&About..."));
   connect(menuMain_Help_About, &QAction::triggered, this, &TfrmMain::menuMain_Help_AboutClick);
   menuMain_HelpMenu->addAction(menuMain_Help_UserGuide);
   menuMain_HelpMenu->addAction(menuMain_Help_ContactSupport);
+  menuMain_HelpMenu->addAction(menuMain_Help_HomePage);
   menuMain_HelpMenu->addSeparator();
   menuMain_HelpMenu->addAction(menuMain_Help_About);
 }
@@ -595,6 +601,39 @@ void TfrmMain::SetProjectControlsEnabled(bool enabled) {
   pagecontrolTop->setCurrentIndex(kPageEdit);
 
   for (QPushButton* button : {butRefresh, butBrowse, butPublish, butFtp}) button->setEnabled(enabled);
+
+  // Until its feature is built a command stays off.
+  for (QObject* command : CommandsNotYetBuilt()) {
+    if (auto* action = qobject_cast<QAction*>(command))
+      action->setEnabled(false);
+    else if (auto* widget = qobject_cast<QWidget*>(command))
+      widget->setEnabled(false);
+  }
+}
+
+QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
+  return {
+      // Templates
+      menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
+      // Publishing and FTP
+      menuMain_File_Publish, tbPublish, butPublish, menuMain_File_PublishFTP, tbPublishFtp, butFtp,
+      menuMain_Edit_FTPSettings,
+      // Image grids of the preview
+      menuMain_View_ShowImageGrids,
+      // Site texts
+      menuMain_Edit_SiteTitle, menuMain_Edit_Description1, menuMain_Edit_Description2, menuMain_Edit_Footer,
+      // Font settings
+      menuMain_Edit_FontSettings, tbFontStyle,
+      // Image manager
+      menuMain_Edit_ImageManager, spbtnImageManager,
+      // Contact form
+      menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
+      // Modules
+      menuMain_Edit_ProGallery, sbProGallery, menuMain_Edit_ProVideo, sbProVideo, menuMain_Edit_ProMusic, sbProMusic,
+      menuMain_Edit_ProShopCart, sbProShopCart,
+      // Help pages without an address yet
+      menuMain_Help_UserGuide, menuMain_Help_ContactSupport,
+  };
 }
 
 void TfrmMain::SetProjectCaption() {
@@ -652,7 +691,7 @@ void TfrmMain::BuildRecentProjectsMenu() {
   menuMain_File_RecentProjects->clear();
   for (const std::string& path : Settings.RecentProjects) {
     const QString projectFile = QStr(path);
-    QAction* entry = menuMain_File_RecentProjects->addAction(projectFile);
+    QAction* entry = menuMain_File_RecentProjects->addAction(EscapeMnemonics(projectFile));
     connect(entry, &QAction::triggered, this, [this, projectFile] { RecentProjectClick(projectFile); });
   }
   menuMain_File_RecentProjects->menuAction()->setEnabled(!Settings.RecentProjects.empty());
@@ -730,7 +769,17 @@ void TfrmMain::menuMain_Edit_ProVideoClick() { sbProVideoClick(); }
 void TfrmMain::menuMain_Edit_ProMusicClick() { sbProMusicClick(); }
 void TfrmMain::menuMain_Edit_ProShopCartClick() { sbProShopCartClick(); }
 
-// Commands whose features are added by the other parts of the window.
+// Help: the About window, and the home page in the user's browser (through
+// the preview's opener, which tests replace).
+void TfrmMain::menuMain_Help_AboutClick() {
+  TfrmAbout about(Preview->PlayerDir(), this);
+  ExecDialog(about);
+}
+
+void TfrmMain::menuMain_Help_HomePageClick() { Preview->OpenUrl(std::string(trelvo::web::kProductHome)); }
+
+// Commands whose features are added by the other parts of the window; they
+// are disabled until then (CommandsNotYetBuilt).
 void TfrmMain::menuMain_File_InstallTemplateClick() {}
 void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
 void TfrmMain::checkboxHintClick() {}
@@ -748,6 +797,5 @@ void TfrmMain::sbProShopCartClick() {}
 void TfrmMain::menuMain_Edit_FTPSettingsClick() {}
 void TfrmMain::menuMain_Help_UserGuideClick() {}
 void TfrmMain::menuMain_Help_ContactSupportClick() {}
-void TfrmMain::menuMain_Help_AboutClick() {}
 void TfrmMain::butPublishClick() {}
 void TfrmMain::spbtnFtpClick() {}

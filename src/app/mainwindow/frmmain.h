@@ -72,8 +72,13 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TPreview> Preview;          // the preview in WB
 
   // ---- project state ----
-  // Switches every control that needs an open project on or off.
+  // Switches every control that needs an open project on or off. The
+  // commands not yet built stay off either way.
   void SetProjectControlsEnabled(bool enabled);
+  // The menu entries and buttons whose feature is not built yet: they stay
+  // disabled, with or without a project. A feature takes its entries out of
+  // the list when it lands.
+  QList<QObject*> CommandsNotYetBuilt() const;
   // Caption "<project file> - <product title>" (the product title alone when
   // the project has no file yet).
   void SetProjectCaption();
@@ -209,6 +214,7 @@ class TfrmMain : public QMainWindow {
   QMenu* menuMain_HelpMenu = nullptr;
   QAction* menuMain_Help_UserGuide = nullptr;
   QAction* menuMain_Help_ContactSupport = nullptr;
+  QAction* menuMain_Help_HomePage = nullptr;
   QAction* menuMain_Help_About = nullptr;
 
   QWidget* panelToolbar = nullptr;
@@ -365,6 +371,7 @@ class TfrmMain : public QMainWindow {
   void menuMain_Edit_FTPSettingsClick();
   void menuMain_Help_UserGuideClick();
   void menuMain_Help_ContactSupportClick();
+  void menuMain_Help_HomePageClick();
   void menuMain_Help_AboutClick();
   // ---- tool bar and bottom buttons ----
   void butWizardClick();

@@ -232,9 +232,11 @@ QWidget* TfrmWizard::CreateStartPage() {
   for (QRadioButton* radio : {radioNewSitePro, radioOpen, radioOpenSample})
     connect(radio, &QRadioButton::clicked, this, &TfrmWizard::StartChange);
   connect(radioRecentProject, &QRadioButton::clicked, this, &TfrmWizard::radioRecentProjectClick);
-  // A click, and a selection moved with the keyboard, count as a click.
+  // A click, and a selection moved with the keyboard, count as a click. The
+  // current row alone does not: the list makes its first row current when the
+  // focus arrives (Tab), which is no choice of the user's.
   connect(listboxRecentProjects, &QListWidget::itemClicked, this, &TfrmWizard::listboxRecentProjectsClick);
-  connect(listboxRecentProjects, &QListWidget::currentRowChanged, this, &TfrmWizard::listboxRecentProjectsClick);
+  connect(listboxRecentProjects, &QListWidget::itemSelectionChanged, this, &TfrmWizard::listboxRecentProjectsClick);
   connect(listboxRecentProjects, &QListWidget::itemDoubleClicked, this, &TfrmWizard::listboxRecentProjectsDblClick);
   connect(butNext, &QPushButton::clicked, this, &TfrmWizard::butNextClick);
   connect(butClose, &QPushButton::clicked, this, &TfrmWizard::butCloseClick);
@@ -437,10 +439,12 @@ void TfrmWizard::NextButtonState() {
 void TfrmWizard::StartChange() { NextButtonState(); }
 
 void TfrmWizard::radioRecentProjectClick() {
-  if (radioRecentProject->isChecked() && listboxRecentProjects->currentRow() < 0 &&
+  // The project "&Next" opens is the selected one: the current row (which the
+  // focus may have made current without selecting it), else the first.
+  if (radioRecentProject->isChecked() && listboxRecentProjects->selectedItems().isEmpty() &&
       listboxRecentProjects->count() > 0) {
     const QSignalBlocker blocker(listboxRecentProjects);
-    listboxRecentProjects->setCurrentRow(0);
+    listboxRecentProjects->setCurrentRow(std::max(listboxRecentProjects->currentRow(), 0));
   }
   NextButtonState();
 }

@@ -1,0 +1,103 @@
+#include "app/mainwindow/frmabout.h"
+
+#include <QFile>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+#include "app/common/qtstrings.h"
+#include "app/mainwindow/frmmain.h"
+
+namespace {
+
+struct Component {
+  const char* name;
+  const char* licence;
+};
+
+// What the program is built with, besides Qt and the web player (whose rows
+// carry their versions).
+constexpr Component kLibraries[] = {
+    {"pugixml", "MIT"},
+    {"libzip", "BSD-3-Clause"},
+    {"cpp-httplib", "MIT"},
+    {"libsecret", "LGPL-2.1+"},
+    {"libcurl", "curl licence"},
+    {"libjpeg-turbo", "IJG / BSD"},
+    {"libpng", "libpng licence"},
+    {"giflib", "MIT"},
+};
+
+QLabel* NewLabel(const char* name, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(const std::filesystem::path& playerDir, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmAbout"));
+  const QString product = QString::fromLatin1(TfrmMain::kProductTitle);
+  setWindowTitle(tr("About %1").arg(product));
+  resize(460, 500);
+  auto* layout = new QVBoxLayout(this);
+
+  lblProductName = NewLabel("lblProductName", product, this);
+  QFont title = lblProductName->font();
+  title.setPointSizeF(title.pointSizeF() * 1.5);
+  title.setBold(true);
+  lblProductName->setFont(title);
+  layout->addWidget(lblProductName);
+  lblVersion = NewLabel("lblVersion", tr("Version %1").arg(QStringLiteral(TRELVO_VERSION)), this);
+  lblVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(lblVersion);
+  layout->addSpacing(12);
+
+  lblComponents = NewLabel("lblComponents", tr("Built with:"), this);
+  layout->addWidget(lblComponents);
+  tblComponents = new QTableWidget(0, 2, this);
+  tblComponents->setObjectName(QStringLiteral("tblComponents"));
+  tblComponents->setHorizontalHeaderLabels({tr("Component"), tr("Licence")});
+  tblComponents->verticalHeader()->hide();
+  tblComponents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tblComponents->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tblComponents->horizontalHeader()->setStretchLastSection(true);
+  auto addRow = [this](const QString& name, const QString& licence) {
+    const int row = tblComponents->rowCount();
+    tblComponents->insertRow(row);
+    tblComponents->setItem(row, 0, new QTableWidgetItem(name));
+    tblComponents->setItem(row, 1, new QTableWidgetItem(licence));
+  };
+  addRow(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())), QStringLiteral("LGPLv3"));
+  for (const Component& library : kLibraries)
+    addRow(QString::fromLatin1(library.name), QString::fromLatin1(library.licence));
+  const QString playerVersion = PlayerVersion(playerDir);
+  addRow(playerVersion.isEmpty() ? tr("Ruffle web player") : tr("Ruffle web player %1").arg(playerVersion),
+         QStringLiteral("MIT OR Apache-2.0"));
+  tblComponents->resizeColumnToContents(0);
+  layout->addWidget(tblComponents, 1);
+
+  butClose = new QPushButton(tr("&Close"), this);
+  butClose->setObjectName(QStringLiteral("butClose"));
+  butClose->setDefault(true);
+  connect(butClose, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(butClose);
+  layout->addLayout(buttons);
+  butClose->setFocus();
+}
+
+QString TfrmAbout::PlayerVersion(const std::filesystem::path& playerDir) {
+  QFile file(QPathStr(playerDir / "package.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("version")).toString();
+}
