@@ -361,6 +361,28 @@ class TestMainWindow : public QObject {
   }
 
   // The menu shows the file name as it is and opens that file.
+  // Without a secret service the FTP password of an older settings file stays
+  // in that file, and the user hears of it once when the window first shows.
+  void passwordLeftInTheFileIsReportedOnce() {
+    WriteText(folders_.settingsFile, "<?xml version=\"1.0\"?>\n<settings>\n"
+                                     "<ftp_set ftphost=\"ftp.example.com\" l=\"me\" p=\"harbour\" />\n</settings>\n");
+    MessageRecorder recorder;
+    auto w = NewWindow();
+    QCOMPARE(w->Settings.FtpPassword, std::string("harbour"));
+    QVERIFY(w->Settings.FtpPasswordInFile);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_COMPARE(recorder.messages.size(), 1);
+    QCOMPARE(recorder.messages[0].type, MsgType::Warning);
+    QVERIFY(recorder.messages[0].text.contains(QStringLiteral("secret service")));
+    w->hide();
+    w->show();
+    QTest::qWait(50);
+    QCOMPARE(recorder.messages.size(), 1);
+    w->WriteSettings();
+    QVERIFY(ReadText(folders_.settingsFile).find("p=\"harbour\"") != std::string::npos);
+  }
+
   void recentProjectWithAmpersand() {
     const fs::path project = fs::path(root_->path().toStdString()) / "projects" / "Tom & Jerry.zqp";
     fs::create_directories(project.parent_path());
@@ -440,12 +462,10 @@ class TestMainWindow : public QObject {
 
     QCOMPARE(name, QStringLiteral("Trelvo Flash Website Builder"));
     QCOMPARE(version, QStringLiteral("Version " TRELVO_VERSION));
-    QCOMPARE(components.size(), 10);
+    QCOMPARE(components.size(), 6);
     QVERIFY2(components.first().startsWith(QStringLiteral("Qt 6.")), qPrintable(components.first()));
     QVERIFY(components.first().endsWith(QStringLiteral(": LGPLv3")));
-    for (const char* library : {"pugixml: MIT", "libzip: BSD-3-Clause", "cpp-httplib: MIT", "libsecret: LGPL-2.1+",
-                                "libcurl: curl licence", "libjpeg-turbo: IJG / BSD", "libpng: libpng licence",
-                                "giflib: MIT"})
+    for (const char* library : {"pugixml: MIT", "libzip: BSD-3-Clause", "cpp-httplib: MIT", "libsecret: LGPL-2.1+"})
       QVERIFY2(components.contains(QString::fromLatin1(library)), library);
     const QString player = playerVersion.isEmpty() ? QStringLiteral("Ruffle web player")
                                                    : QStringLiteral("Ruffle web player ") + playerVersion;

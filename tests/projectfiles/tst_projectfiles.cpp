@@ -581,15 +581,32 @@ class TestProjectFiles : public QObject {
   }
 
   void wrongArchiveLeavesNoProject_data() {
-    QTest::addColumn<bool>("unsafeEntry");
-    QTest::newRow("entry leaving the folder") << true;
-    QTest::newRow("not an archive") << false;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("entry leaving the folder") << "unsafe";
+    QTest::newRow("not an archive") << "text";
+    QTest::newRow("damaged entry data") << "damaged";
   }
 
   void wrongArchiveLeavesNoProject() {
-    QFETCH(bool, unsafeEntry);
+    QFETCH(QString, fault);
     const fs::path file = projects_ / "bad.zqp";
-    if (unsafeEntry) {
+    if (fault == "damaged") {
+      // A whole site and a picture whose bytes change in the archive: only
+      // its checksum tells, after the document has been unpacked.
+      const fs::path scratch = base_ / "scratch";
+      WriteSite(scratch);
+      std::string picture(64 * 1024, '\0');
+      std::uint32_t seed = 12345;
+      for (char& byte : picture) byte = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+      picture.replace(30000, 16, "DAMAGED-IN-HERE!");
+      WriteText(scratch / "zqcontent" / "photo.jpg", picture);
+      QVERIFY(trelvo::PackFolder(scratch, file));
+      QByteArray bytes = ReadBytes(file);
+      const qsizetype at = bytes.indexOf("DAMAGED-IN-HERE!");
+      QVERIFY(at > 0);
+      bytes[at] = 'd';
+      WriteText(file, bytes.toStdString());
+    } else if (fault == "unsafe") {
       // A complete site plus an entry "../evil.txt": pack "QQ/evil.txt" and
       // rename the folder in the archive's name fields.
       const fs::path scratch = base_ / "scratch";
@@ -609,11 +626,14 @@ class TestProjectFiles : public QObject {
       WriteSettings(folders_, settings);
     }
 
+    const std::string archiveBefore = ReadText(file);
     MessageRecorder messages;
     auto w = NewWindow();
     w->menuMain_File_RecentProjects->actions().at(0)->trigger();
 
     QCOMPARE(messages.Texts(), (QStringList{"Wrong file project!", "Error in opening XML file"}));
+    QVERIFY(!w->menuMain_File_Save->isEnabled());
+    QVERIFY(ReadText(file) == archiveBefore);
     QCOMPARE(messages.messages[0].type, MsgType::Information);
     QCOMPARE(messages.messages[0].buttons, MsgButtons::Ok);
     QVERIFY(!w->Project->Loaded);
@@ -628,6 +648,70 @@ class TestProjectFiles : public QObject {
     QVERIFY(w->isEnabled());
     // The entry stays in the list.
     QCOMPARE(w->Settings.RecentProjects, std::vector<std::string>{file.string()});
+  }
+
+  // A project file missing under its name while the ".pro" backup of a save
+  // that never finished lies beside it (an earlier version saved that way).
+  void missingProjectOffersItsLeftBackup_data() {
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("restored") << true;
+    QTest::newRow("declined") << false;
+  }
+
+  void missingProjectOffersItsLeftBackup() {
+    QFETCH(bool, restore);
+    const fs::path file = projects_ / "site.zqp";
+    const fs::path backup = MakeArchive(projects_ / "site.pro");
+    {
+      trelvo::TAppSettings settings;
+      settings.RecentProjects = {file.string()};
+      WriteSettings(folders_, settings);
+    }
+    MessageRecorder messages(restore ? MsgResult::Yes : MsgResult::No);
+    auto w = NewWindow();
+    w->menuMain_File_RecentProjects->actions().at(0)->trigger();
+
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages[0].type, MsgType::Confirmation);
+    QCOMPARE(messages.messages[0].buttons, MsgButtons::YesNo);
+    QVERIFY(messages.messages[0].text.contains(QString::fromStdString(file.string())));
+    QVERIFY(messages.messages[0].text.contains(QString::fromStdString(backup.string())));
+    QCOMPARE(w->Project->Loaded, restore);
+    QCOMPARE(fs::exists(file), restore);
+    QCOMPARE(fs::exists(backup), !restore);
+    if (restore) QCOMPARE(w->windowTitle(), Caption(file));
+    else QVERIFY(IsEmptyFolder(folders_.workDir));
+  }
+
+  // The HTML page settings a site comes with, and the background image they
+  // name, survive opening and saving untouched.
+  void htmlPageSettingsSurviveOpenAndSave() {
+    MessageRecorder messages;
+    const char* const htmldata = "<htmldata>\n"
+                                 "        <Width value=\"900\"/>\n"
+                                 "        <Title><![CDATA[Harbour & Sons]]></Title>\n"
+                                 "        <HTMLBGImage src=\"zqcontent/page-back.jpg\"/>\n"
+                                 "    </htmldata>";
+    const fs::path scratch = base_ / "scratch";
+    WriteSite(scratch);
+    std::string document = ReadText(scratch / "index.xml");
+    document.replace(document.find("</template>"), 11, std::string("    ") + htmldata + "\n</template>");
+    WriteText(scratch / "index.xml", document);
+    WriteText(scratch / "zqcontent" / "page-back.jpg", "background");
+    const fs::path file = projects_ / "site.zqp";
+    QVERIFY(trelvo::PackFolder(scratch, file));
+
+    auto w = NewWindow();
+    QVERIFY(OpenFile(*w, file));
+    w->Project->MarkModified();
+    w->menuMain_File_Save->trigger();
+    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(!w->Project->Modified);
+
+    const fs::path unpacked = Unpacked(file);
+    QVERIFY(!unpacked.empty());
+    QVERIFY(fs::is_regular_file(unpacked / "zqcontent" / "page-back.jpg"));
+    QVERIFY(ReadText(unpacked / "index.xml").find(htmldata) != std::string::npos);
   }
 
   void closeProject() {

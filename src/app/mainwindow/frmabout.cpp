@@ -22,17 +22,14 @@ struct Component {
   const char* licence;
 };
 
-// What the program is built with, besides Qt and the web player (whose rows
-// carry their versions).
+// What the program is linked with, besides Qt and the web player (whose rows
+// carry their versions). A library joins the list with the feature that
+// links it.
 constexpr Component kLibraries[] = {
     {"pugixml", "MIT"},
     {"libzip", "BSD-3-Clause"},
     {"cpp-httplib", "MIT"},
     {"libsecret", "LGPL-2.1+"},
-    {"libcurl", "curl licence"},
-    {"libjpeg-turbo", "IJG / BSD"},
-    {"libpng", "libpng licence"},
-    {"giflib", "MIT"},
 };
 
 QLabel* NewLabel(const char* name, const QString& text, QWidget* parent) {

@@ -67,6 +67,11 @@ QWidget* NewPanel(QWidget* parent, const char* name) {
   return panel;
 }
 
+constexpr const char* kNoSecretService =
+    "No secret service (such as GNOME Keyring or KWallet) is running, so the FTP password stays in the "
+    "settings file \"trelvo.xml\" as it was, readable by anyone who can read that file. Start a secret "
+    "service and the password moves into it at the next start.";
+
 TfrmMain::WizardHook& WizardHookSlot() {
   static TfrmMain::WizardHook hook;
   return hook;
@@ -509,6 +514,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::TntFormShow() {
   BuildLanguageMenu();
   ShowAutoRefreshState(Settings.AutoRefresh);
+  ReportSecretStore();
   // The wizard comes after the window has been painted.
   QTimer::singleShot(0, this, &TfrmMain::ShowStartupWizard);
 }
@@ -675,6 +681,14 @@ void TfrmMain::ReadSettings() {
   BuildRecentProjectsMenu();
   ShowAutoRefreshState(Settings.AutoRefresh);
   menuMain_Options_WebPlayer->setChecked(Settings.PlayWithWebPlayer);
+}
+
+void TfrmMain::ReportSecretStore() {
+  // Only a password in the file is at stake; one typed later is kept for the
+  // run and the FTP settings say so.
+  if (secretStoreReported_ || Secrets->Persistent() || !Settings.FtpPasswordInFile) return;
+  secretStoreReported_ = true;
+  ShowMessage(kNoSecretService, MsgType::Warning, MsgButtons::Ok);
 }
 
 void TfrmMain::WriteSettings() { Settings.Write(Folders.settingsFile, *Secrets); }

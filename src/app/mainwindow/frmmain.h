@@ -500,12 +500,19 @@ class TfrmMain : public QMainWindow {
   void pagecontrolTopChange(int index);
   void SetTopPageWidth(int width);
   void WriteSettingsReported();
+  // When the project file is missing but the ".pro" backup of a save that
+  // never finished lies beside it, offers to put the backup back under the
+  // project's name. False when nothing can be opened under that name.
+  bool OfferLeftBackup(const std::filesystem::path& projectFile);
+  // Tells the user, once a run, that no secret service keeps the FTP password.
+  void ReportSecretStore();
   // Close without the question: empty tree, fields, project, working folder.
   void CloseProject();
   // The question of New, Open, Close and the recent projects; true to go on.
   bool ConfirmDiscardChanges(int messageId);
-  // Packs the working folder into file through its ".pro" backup, with the
-  // main window disabled; reports a failure.
+  // Packs the working folder into file, which keeps the previous archive until
+  // the new one replaces it whole, with the main window disabled; reports a
+  // failure.
   bool WriteProjectArchive(const std::string& file);
   // Runs work with a progress window that its progress callback feeds.
   void RunWithProgressWindow(const std::function<void(const std::function<void(std::uint64_t, std::uint64_t)>&)>& work);
@@ -521,6 +528,8 @@ class TfrmMain : public QMainWindow {
   void ResetMainInfoFields();
 
   bool shownOnce_ = false;
+  // The user has been told that no secret service keeps the FTP password.
+  bool secretStoreReported_ = false;
   // The bottom page shown last, for the Text page's show and hide.
   int bottomPage_ = 0;
   // The Edit / Preview switch is in its enlarged state.

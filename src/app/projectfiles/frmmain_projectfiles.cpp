@@ -17,12 +17,18 @@
 #include "core/projectfiles/project_files.h"
 
 using trelvo::TProject;
+namespace fs = std::filesystem;
 
 namespace {
 
 // Messages of the archive operations.
 constexpr const char* kCannotSaveProject = "Cannot save project!";
 constexpr const char* kWrongFileProject = "Wrong file project!";
+// A project whose save was cut short by an earlier version of the program.
+constexpr const char* kRestoreBackup =
+    "The project file %s is missing, but the backup %s of a save that did not finish lies beside it.\n\n"
+    "Restore the project from this backup?";
+constexpr const char* kCannotRestoreBackup = "The backup cannot be restored: %s";
 
 // Disables a window for the lifetime of the guard; enables and focuses it
 // again at the end, also when an error ends the work.
@@ -100,9 +106,19 @@ bool TfrmMain::OpenProject() {
   // 1. to 3.
   EditedNode = nullptr;
   Preview->ShowBlank();
-  {
+  const fs::path projectFile = trelvo::fs::u8path(Project->ProjectFile);
+  const bool present = OfferLeftBackup(projectFile);
+  bool unpacked = false;
+  if (present) {
     DisabledWindow disabled(this);
-    UnpackArchive(trelvo::fs::u8path(Project->ProjectFile), Folders.workDir);
+    unpacked = UnpackArchive(projectFile, Folders.workDir);
+  }
+  if (!unpacked) {
+    // Half an archive is no project: it ends as a document that cannot be
+    // loaded, and nothing of it stays open to be saved over the archive.
+    if (present) ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
+    CloseProject();
+    return false;
   }
   // 4.
   Project->DocPath = Folders.workDir / "index.xml";
@@ -172,8 +188,10 @@ bool TfrmMain::ConfirmDiscardChanges(int messageId) {
 
 void TfrmMain::CleanUnusedFiles() {
   if (!Project->Loaded) return;
-  trelvo::CleanUnusedFiles(Folders.workDir,
-                           trelvo::CollectReferencedPaths(Project->Doc, Preview->HtmlPage.BGImage));
+  // While the document still holds the HTML page settings it came with, their
+  // background image is the page's.
+  const std::string pageImage = Project->HeldPageBackgroundImage().value_or(Preview->HtmlPage.BGImage);
+  trelvo::CleanUnusedFiles(Folders.workDir, trelvo::CollectReferencedPaths(Project->Doc, pageImage));
 }
 
 void TfrmMain::RunWithProgressWindow(
@@ -193,6 +211,19 @@ bool TfrmMain::PackFolder(const std::filesystem::path& folder, const std::filesy
   return packed;
 }
 
+bool TfrmMain::OfferLeftBackup(const fs::path& projectFile) {
+  std::error_code error;
+  if (fs::exists(projectFile, error)) return true;
+  const fs::path backup = trelvo::LeftBackupFor(projectFile);
+  if (backup.empty()) return true;  // the unpack reports the missing file
+  const std::string question = trelvo::FillMessage(kRestoreBackup, {projectFile.string(), backup.string()});
+  if (ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes) return false;
+  std::string why;
+  if (trelvo::RestoreBackup(backup, projectFile, &why)) return true;
+  ShowMessage(trelvo::FillMessage(kCannotRestoreBackup, {why}), MsgType::Error, MsgButtons::Ok);
+  return false;
+}
+
 bool TfrmMain::UnpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder) {
   trelvo::UnpackResult result = trelvo::UnpackResult::Unreadable;
   RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
@@ -209,8 +240,8 @@ bool TfrmMain::WriteProjectArchive(const std::string& file) {
   {
     DisabledWindow disabled(this);
     RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
-      // The previous archive waits as the ".pro" backup until the new one is
-      // complete, and comes back when packing fails.
+      // The previous archive keeps its name until the complete new one
+      // replaces it; a failed pack leaves it as it was.
       result = trelvo::SaveProjectArchive(Folders.workDir, trelvo::fs::u8path(file), progress);
     });
   }

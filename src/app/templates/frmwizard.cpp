@@ -660,10 +660,12 @@ void TfrmWizard::flbOPrClick() {
   const fs::path preview = main_.Folders.previewDir;
   trelvo::EmptyFolder(preview, false);
   setEnabled(false);
-  main_.UnpackArchive(file, preview);
+  const bool unpacked = main_.UnpackArchive(file, preview);
   setEnabled(true);
   activateWindow();
-  if (IsFile(preview / "index.xml") && IsFile(preview / trelvo::kHostPageName)) {
+  // Half of a damaged archive is neither shown nor offered for opening.
+  if (!unpacked) trelvo::EmptyFolder(preview, false);
+  if (unpacked && IsFile(preview / "index.xml") && IsFile(preview / trelvo::kHostPageName)) {
     ShowInPreview(preview / trelvo::kHostPageName);
     chosenProjectFile_ = file;
     btnOPrOpen->setEnabled(true);
