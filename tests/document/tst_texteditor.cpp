@@ -36,6 +36,7 @@
 #include "app/document/frmaddlink.h"
 #include "app/document/frmfontsize.h"
 #include "app/document/frmlink.h"
+#include "app/design/sitepage.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/common/messagebox.h"
 #include "app/document/textbinding.h"

@@ -29,6 +29,7 @@
 #include <QWebEngineView>
 
 #include "app/common/application.h"
+#include "app/design/sitepage.h"
 #include "app/common/filedialogs.h"
 #include "app/projectfiles/frmprogressbar.h"
 #include "app/common/icons.h"
@@ -411,9 +412,9 @@ void TfrmMain::CreateLeftPages() {
   editLayout->addWidget(groupEditItem);
   pagecontrolTop->addTab(pageEdit, tr("Menus"));
 
-  pageDesign = NewPanel(pagecontrolTop, "pageDesign");
+  pageDesign = new TSitePage("pageDesign", pagecontrolTop);
   pagecontrolTop->addTab(pageDesign, tr("Design"));
-  tabHTMLMeta = NewPanel(pagecontrolTop, "tabHTMLMeta");
+  tabHTMLMeta = new TSitePage("tabHTMLMeta", pagecontrolTop);
   pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
 
   connect(pagecontrolTop, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolTopChange);
@@ -429,7 +430,7 @@ void TfrmMain::CreateBottomPanel() {
 
   pagecontrolBottom = new QTabWidget(panelBottom);
   pagecontrolBottom->setObjectName(QStringLiteral("pagecontrolBottom"));
-  pageMainInfo = NewPanel(pagecontrolBottom, "pageMainInfo");
+  pageMainInfo = new TSitePage("pageMainInfo", pagecontrolBottom);
   pagecontrolBottom->insertTab(kPageMainInfo, pageMainInfo, tr("Main Information"));
   pageText = NewPanel(pagecontrolBottom, "pageText");
   pagecontrolBottom->insertTab(kPageText, pageText, tr("Text"));
@@ -474,7 +475,11 @@ void TfrmMain::CreateBottomPanel() {
   butFtp = addButton("butFtp", tr("FTP"), &TfrmMain::spbtnFtpClick);
   layout->addWidget(panelBottomParent);
   connect(pagecontrolBottom, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolBottomChange);
+  for (TSitePage* page : SitePages())
+    connect(page, &TSitePage::RefreshRequested, this, [this] { Preview->RefreshPreview(false); });
 }
+
+QList<TSitePage*> TfrmMain::SitePages() const { return {pageMainInfo, pageDesign, tabHTMLMeta}; }
 
 // ---------------------------------------------------------------------------
 // Creation, first showing and closing

@@ -43,6 +43,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWebEngineView;
 class TfrmProgressBar;
+class TSitePage;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -118,6 +119,9 @@ class TfrmMain : public QMainWindow {
   // kNodeDataRole ("Main Info" -1).
   void BuildMenuTree();
   static constexpr int kNodeDataRole = Qt::UserRole;
+
+  // The pages that edit the site as a whole, each given the project object.
+  QList<TSitePage*> SitePages() const;
 
   // Tab indices of the left page control.
   static constexpr int kPageEdit = 0;
@@ -241,8 +245,8 @@ class TfrmMain : public QMainWindow {
   QSplitter* dfsSplitter2 = nullptr;  // left page control beside the preview
   QTabWidget* pagecontrolTop = nullptr;
   QWidget* pageEdit = nullptr;
-  QWidget* pageDesign = nullptr;
-  QWidget* tabHTMLMeta = nullptr;
+  TSitePage* pageDesign = nullptr;
+  TSitePage* tabHTMLMeta = nullptr;
   QWidget* pnlMenuTools = nullptr;
   QToolButton* sbAddSubMenu = nullptr;
   QToolButton* sbDelSubMenu = nullptr;
@@ -264,7 +268,7 @@ class TfrmMain : public QMainWindow {
 
   QWidget* panelBottom = nullptr;
   QTabWidget* pagecontrolBottom = nullptr;
-  QWidget* pageMainInfo = nullptr;
+  TSitePage* pageMainInfo = nullptr;
   QWidget* pageText = nullptr;
   QWidget* pageLink = nullptr;
   QWidget* pageFile = nullptr;

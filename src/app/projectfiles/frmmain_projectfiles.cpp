@@ -10,6 +10,7 @@
 
 #include "app/common/filedialogs.h"
 #include "app/common/messagebox.h"
+#include "app/design/sitepage.h"
 #include "app/common/qtstrings.h"
 #include "app/projectfiles/frmprogressbar.h"
 #include "core/common/helpers.h"
@@ -66,6 +67,7 @@ void TfrmMain::ResetProject() {
     return trelvo::EditedText{NodeRef(EditedNode), StdStr(MemoText())};
   };
   Preview->AttachProject(Project.get());
+  for (TSitePage* page : SitePages()) page->AttachProject(Project.get());
 }
 
 bool TfrmMain::OpenSiteFromWorkingFolder(const std::filesystem::path& folder) {
@@ -329,10 +331,12 @@ void TfrmMain::CloseProject() {
 void TfrmMain::LoadProjectFonts() {}
 void TfrmMain::LoadSiteObjectsAndDesignLists() {}
 void TfrmMain::FillSiteTextFields() {}
-void TfrmMain::ShowSiteDesign() {}
+void TfrmMain::ShowSiteDesign() {
+  for (TSitePage* page : SitePages()) page->ShowProject();
+}
 void TfrmMain::UpdateIntroBoxes() {}
 void TfrmMain::UpgradeSiteObjects() {}
-void TfrmMain::ResetMainInfoFields() {}
+void TfrmMain::ResetMainInfoFields() { pageMainInfo->ClearProject(); }
 
 // ---------------------------------------------------------------------------
 // Project commands
