@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 
 using namespace trelvo;
+using testsupport::FileSizeLimit;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -55,29 +56,6 @@ void MakeTree(const fs::path& root) {
   fs::create_directories(root / "zqcontent" / "zqpromusic");
   fs::create_directories(root / fs::u8path("leer/Ordner ß"));
 }
-
-// Limits the size of files this process may write, the way a full disk stops
-// a write; works for root as well.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t oldHandler_;
-};
 
 struct ZipEntry {
   std::string name;

@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 
 using namespace trelvo;
+using testsupport::FileSizeLimit;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -33,27 +34,6 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   for (char& c : data) c = static_cast<char>(gen());
   return data;
 }
-
-// Limits the size of files this process may write, the way a full disk stops
-// a save; works for root as well, unlike folder permissions.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t oldHandler_;
-};
 
 TEST(ProjectFiles, SaveAsFileName) {
   const struct {

@@ -1,6 +1,9 @@
 // Shared test fixtures: temporary folders and small file helpers.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -44,5 +47,28 @@ void GiveToUnprivileged(const fs::path& root);
 // Test assertions inside body are not seen by the test: body describes what
 // it met in its text, and the test compares that (and the files) afterwards.
 std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
+
+// Limits the size of files this process may write while it lives, the way a
+// full disk stops a write; works for root as well, unlike folder permissions.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_;
+};
 
 }  // namespace testsupport
