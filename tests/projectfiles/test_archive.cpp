@@ -15,6 +15,7 @@
 
 using namespace trelvo;
 using testsupport::FileSizeLimit;
+using testsupport::RandomBytes;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -30,13 +31,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     tree[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path());
   }
   return tree;
-}
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string data(size, '\0');
-  for (char& c : data) c = static_cast<char>(gen());
-  return data;
 }
 
 std::string Text(std::size_t size) {

@@ -16,6 +16,7 @@
 
 using namespace trelvo;
 using testsupport::FileSizeLimit;
+using testsupport::RandomBytes;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -26,13 +27,6 @@ std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
-}
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string data(size, '\0');
-  for (char& c : data) c = static_cast<char>(gen());
-  return data;
 }
 
 TEST(ProjectFiles, SaveAsFileName) {

@@ -49,6 +49,13 @@ std::string ReadFile(const fs::path& file) {
   return text.str();
 }
 
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string data(size, '\0');
+  for (char& c : data) c = static_cast<char>(gen());
+  return data;
+}
+
 namespace {
 
 // The user and group "nobody".

@@ -30,6 +30,8 @@ class TempDir {
 
 void WriteFile(const fs::path& file, const std::string& content);
 std::string ReadFile(const fs::path& file);
+// size bytes that do not compress, the same for the same seed.
+std::string RandomBytes(std::size_t size, unsigned seed);
 
 // Checks of what a user without special rights meets (a folder that cannot be
 // written, a file that cannot be read) cannot be made as root, who may do
