@@ -1,6 +1,7 @@
 #include "core/common/helpers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -304,6 +306,71 @@ std::string FillMessage(std::string_view text, std::initializer_list<std::string
     from = at + 2;
   }
   return out.append(text.substr(from));
+}
+
+namespace {
+
+[[noreturn]] void ThrowWriteError(const fs::path& file, int err) {
+  throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + std::strerror(err));
+}
+
+}  // namespace
+
+void ReplaceFileContents(const fs::path& requested, const std::string& data) {
+  // A new file is no error: symlink_status reports "not found" for it.
+  std::error_code ec;
+  const fs::file_type type = fs::symlink_status(requested, ec).type();
+  if (ec && type != fs::file_type::not_found) ThrowWriteError(requested, ec.value());
+  ec.clear();
+  const fs::path target = type == fs::file_type::symlink ? fs::canonical(requested, ec) : requested;
+  if (ec) ThrowWriteError(requested, ec.value());
+
+  mode_t mode = 0666;
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+      ThrowWriteError(target, EACCES);
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) ThrowWriteError(target, errno);
+
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    ThrowWriteError(target, err);
+  };
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(pattern.c_str());
+    ThrowWriteError(target, err);
+  }
+  if (::rename(pattern.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(pattern.c_str());
+    ThrowWriteError(target, err);
+  }
 }
 
 }  // namespace trelvo

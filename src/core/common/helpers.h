@@ -46,6 +46,12 @@ bool EmptyFolder(const fs::path& folder, bool removeSelf);
 // Copies a folder with everything in it, empty sub-folders included; existing
 // files are overwritten; a copy that fails is skipped.
 void CopyFolderTree(const fs::path& source, const fs::path& destination);
+// Replaces the file's contents with data: the bytes go to a temporary file in
+// the same folder, flushed to disk, which is then renamed over the file, so a
+// failed write never leaves a truncated file behind. A link is followed; a
+// read-only file is not replaced. Throws std::runtime_error ("Cannot write
+// file ...").
+void ReplaceFileContents(const fs::path& file, const std::string& data);
 
 std::string ToSlashes(std::string_view path);
 std::string ToBackslashes(std::string_view path);

@@ -1,5 +1,7 @@
 #include "core/document/project.h"
 
+#include "core/common/helpers.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -201,66 +203,6 @@ struct StringWriter : pugi::xml_writer {
   std::string data;
   void write(const void* bytes, size_t size) override { data.append(static_cast<const char*>(bytes), size); }
 };
-
-[[noreturn]] void ThrowWriteError(const fs::path& file, int err) {
-  throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + std::strerror(err));
-}
-
-// Replaces `target` with `data`: the bytes go to a temporary file in the same
-// folder first, which is then renamed over the target, so that a failed write
-// never leaves a truncated file behind. A read-only target is not replaced.
-void WriteFileReplacing(const fs::path& requested, const std::string& data) {
-  std::error_code ec;
-  const fs::path target = fs::is_symlink(requested, ec) ? fs::canonical(requested, ec) : requested;
-  if (ec) ThrowWriteError(requested, ec.value());
-
-  mode_t mode = 0666;
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists) {
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
-      ThrowWriteError(target, EACCES);
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) ThrowWriteError(target, errno);
-
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    ThrowWriteError(target, err);
-  };
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(pattern.c_str());
-    ThrowWriteError(target, err);
-  }
-  if (::rename(pattern.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(pattern.c_str());
-    ThrowWriteError(target, err);
-  }
-}
 
 // A content file named in the document, as a path inside the document folder;
 // empty when the name is absolute or leads out of that folder.
@@ -732,7 +674,7 @@ void TProject::Save(bool publish) {
   DeclareUtf8(Doc);
   StringWriter writer;
   Doc.save(writer, "", kSaveOptions | (HasBom_ ? pugi::format_write_bom : 0u), pugi::encoding_utf8);
-  WriteFileReplacing(DocPath, writer.data);
+  ReplaceFileContents(DocPath, writer.data);
 
   if (!LegacyTemplate && Hooks.WriteHostPage) Hooks.WriteHostPage(DocPath.parent_path(), publish);
 }
