@@ -436,8 +436,11 @@ void TProject::SetContentImage(const std::string& src) {
 }
 
 void TProject::ClearContentImage() {
-  if (!Selected) return;
-  pugi::xml_node img = SelectNode(Below(ContentItemPath(*Selected), "img"));
+  if (Selected) ClearContentImage(*Selected);
+}
+
+void TProject::ClearContentImage(const ItemRef& node) {
+  pugi::xml_node img = SelectNode(Below(ContentItemPath(node), "img"));
   if (!img) return;
   const std::string src = img.attribute("src").value();
   if (!src.empty()) {
@@ -633,6 +636,7 @@ std::optional<std::string> TProject::HeldPageBackgroundImage() const {
 }
 
 bool TProject::LoadTemplateOriginal() {
+  SiteObjects.OriginalHasSiteImages = false;
   if (!Loaded) return false;
   const std::string id = TrimBlanks(Doc.document_element().attribute("id").value());
   pugi::xml_document original;
@@ -640,6 +644,8 @@ bool TProject::LoadTemplateOriginal() {
   if (!original.load_file(file.c_str())) return false;
   const bool originalHas = static_cast<bool>(original.select_node("/template/siteobject/siteimages"));
   const bool projectHas = CountNodes("/template/siteobject/siteimages") > 0;
+  SiteObjects.OriginalHasSiteImages = originalHas;
+  SiteObjects.HasSiteImages = projectHas;
   if (Hooks.SiteImagesFlags) Hooks.SiteImagesFlags(originalHas, projectHas);
   return true;
 }

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "core/design/fonts.h"
+#include "core/design/site_objects.h"
 
 namespace trelvo {
 
@@ -125,6 +126,10 @@ class TProject {
   std::string PageWidth = "100%";
   std::string PageHeight = "100%";
 
+  // The template's image slots and the flags of the two documents; filled by
+  // LoadTemplateOriginal (the flags) and ReadSiteObjects.
+  TSiteObjects SiteObjects;
+
   // templates/pro of the application folder, for LoadTemplateOriginal.
   fs::path TemplatesDir;
   ProjectHooks Hooks;
@@ -176,6 +181,9 @@ class TProject {
   std::string GetContentImage() const;
   void SetContentImage(const std::string& src);
   void ClearContentImage();
+  // Deletes the content image of the node's page from the document folder
+  // (never a file outside it), empties its src and shows no content image.
+  void ClearContentImage(const ItemRef& node);
   // The caption is given as the user typed it and stored encoded.
   void AddSubMenuItem(const TSMItem& item);
   void AddSubContentItem(const TSMCItem& item);
@@ -191,7 +199,9 @@ class TProject {
   // ---- document and project ----
   // Parses DocPath. False (and Loaded false) when the file is unreadable or malformed.
   bool Load();
-  // Reads templates/pro/<id>/original/index.xml; false when it cannot be read.
+  // Reads templates/pro/<id>/original/index.xml and notes in SiteObjects
+  // whether it and the project's document have siteimages; false (and the
+  // template not new-style) when it cannot be read.
   bool LoadTemplateOriginal();
   // Writes the document to DocPath (and the host page). Throws std::runtime_error
   // when the file cannot be written.
