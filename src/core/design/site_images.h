@@ -33,6 +33,7 @@ struct TResizerRequest {
   fs::path ImageFile;  // the existing image to open; empty for a new one
   int ResizeMode = 0;
   bool OfferResizeMode = false;  // only new-style templates let the user choose
+  bool OfferSwf = true;          // movies can be chosen (not for the HTML page background)
 };
 
 // Whether an existing image can be opened in the resizer to change it.
