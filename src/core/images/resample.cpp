@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trelvo {
 
 namespace {
@@ -89,6 +93,7 @@ struct Workspace {
   std::vector<Pixel> rows;     // horizontally filtered source rows, a ring by row number
   std::vector<int> rowInSlot;  // which source row each ring slot holds
   std::vector<char> opaqueSlot;// whether that source row was fully opaque
+  std::vector<const Pixel*> rowOfTap;  // the ring rows of the output row's taps
   std::vector<Pixel> sum;      // the output row being summed
 
   Workspace(int sourceWidth, int width, int ringSize)
@@ -96,25 +101,55 @@ struct Workspace {
         rows(static_cast<std::size_t>(ringSize) * width),
         rowInSlot(ringSize, -1),
         opaqueSlot(ringSize, 0),
+        rowOfTap(ringSize),
         sum(width) {}
 };
+
+// One source pixel as floats, its colours multiplied by its alpha.
+inline Pixel Premultiplied(const std::uint8_t* s) {
+  Bytes4 bytes;
+  std::memcpy(&bytes, s, 4);
+  Pixel p = __builtin_convertvector(bytes, Pixel);
+  const float a = AlphaFactor(s[3]);
+  return p * Pixel{a, a, a, 1.0f};
+}
+
+// Source row y as premultiplied floats in line; returns whether every pixel
+// of it is opaque (and so left as it was).
+bool ConvertRow(const Image& source, int y, Pixel* line) {
+  const std::uint8_t* s = source.row(y);
+  const int width = source.width;
+  bool opaque = true;
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time; the multiplication only where one of them is not
+  // opaque, which in a photo is never.
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+  for (; x + 4 <= width; x += 4, s += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ones)) & 0x8888) != 0x8888) {
+      opaque = false;
+      for (int i = 0; i < 4; ++i) line[x + i] = Premultiplied(s + 4 * i);
+      continue;
+    }
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    _mm_store_ps(reinterpret_cast<float*>(line + x), _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(line + x + 1), _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(line + x + 2), _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(line + x + 3), _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+  }
+#endif
+  for (; x < width; ++x, s += 4) {
+    opaque = opaque && s[3] == 255;
+    line[x] = Premultiplied(s);
+  }
+  return opaque;
+}
 
 // Filters source row y horizontally into out (one pixel per output column);
 // returns whether the row is fully opaque.
 bool FilterRow(const Image& source, int y, const Weights& wx, Pixel* line, Pixel* out, int width) {
-  const std::uint8_t* s = source.row(y);
-  bool opaque = true;
-  for (int x = 0; x < source.width; ++x, s += 4) {
-    Bytes4 bytes;
-    std::memcpy(&bytes, s, 4);
-    Pixel p = __builtin_convertvector(bytes, Pixel);
-    if (s[3] != 255) {
-      opaque = false;
-      const float a = AlphaFactor(s[3]);
-      p *= Pixel{a, a, a, 1.0f};
-    }
-    line[x] = p;
-  }
+  const bool opaque = ConvertRow(source, y, line);
   for (int x = 0; x < width; ++x) {
     const float* w = wx.of(x);
     const Pixel* p = line + wx.first[x];
@@ -166,6 +201,7 @@ void ResampleBand(const Image& source, Image& target, const Weights& wx, const W
     // The source rows of this output row are consecutive and move down with
     // it, so a ring as large as the filter holds them all, each filtered once.
     bool opaque = true;
+    const Pixel** rows = ws.rowOfTap.data();
     for (int k = 0; k < n; ++k) {
       const int sy = first + k, slot = sy % ring;
       Pixel* row = ws.rows.data() + static_cast<std::size_t>(slot) * width;
@@ -174,12 +210,20 @@ void ResampleBand(const Image& source, Image& target, const Weights& wx, const W
         ws.rowInSlot[slot] = sy;
       }
       opaque = opaque && ws.opaqueSlot[slot];
-      Pixel* sum = ws.sum.data();
-      if (k == 0) {
-        for (int x = 0; x < width; ++x) sum[x] = row[x] * w[k];
-      } else {
-        for (int x = 0; x < width; ++x) sum[x] += row[x] * w[k];
-      }
+      rows[k] = row;
+    }
+    // Two rows at a time, so that the sum is read and written half as often.
+    Pixel* sum = ws.sum.data();
+    int k = n % 2 == 1 ? 1 : 2;
+    if (k == 1) {
+      for (int x = 0; x < width; ++x) sum[x] = rows[0][x] * w[0];
+    } else {
+      for (int x = 0; x < width; ++x) sum[x] = rows[0][x] * w[0] + rows[1][x] * w[1];
+    }
+    for (; k < n; k += 2) {
+      const Pixel *r0 = rows[k], *r1 = rows[k + 1];
+      const float w0 = w[k], w1 = w[k + 1];
+      for (int x = 0; x < width; ++x) sum[x] += r0[x] * w0 + r1[x] * w1;
     }
     std::uint8_t* out = target.row(y);
     for (int x = 0; x < width; ++x) StorePixel(ws.sum[x], opaque, out + 4 * x);
