@@ -250,7 +250,7 @@ Image ResizeLanczos(const Image& source, int width, int height) {
                      " pixels is too large.");
   if (source.empty() ||
       source.pixels.size() != static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * 4)
-    throw ImageError("The picture is empty.");
+    throw ImageError("The picture is empty or damaged.");
   if (width == source.width && height == source.height) return source;
 
   const Weights wx = ComputeWeights(source.width, width);
