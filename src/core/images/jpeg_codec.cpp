@@ -225,6 +225,14 @@ bool RunEncode(Encoder& e, const Image& image, int quality, std::vector<JSAMPLE>
   e.cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&e.cinfo);  // 4:2:0 chroma subsampling
   jpeg_set_quality(&e.cinfo, quality, TRUE);
+  // High qualities keep the full colour resolution, as other tools do: at
+  // 4:2:0 a "High (100)" picture loses colour detail along every edge.
+  if (quality >= 90) {
+    for (int c = 0; c < e.cinfo.num_components; ++c) {
+      e.cinfo.comp_info[c].h_samp_factor = 1;
+      e.cinfo.comp_info[c].v_samp_factor = 1;
+    }
+  }
   e.cinfo.optimize_coding = TRUE;
   jpeg_start_compress(&e.cinfo, TRUE);
   while (e.cinfo.next_scanline < e.cinfo.image_height) {
