@@ -72,10 +72,11 @@ class Thrower : public QObject {
 // Entries and controls that need an open project.
 const char* const kProjectActions[] = {"menuMain_File_Save",        "menuMain_File_SaveAs",
                                        "menuMain_File_CloseProject", "menuMain_View_AutoRefresh",
-                                       "menuMain_View_Refresh",     "menuMain_View_Preview"};
+                                       "menuMain_View_Refresh",     "menuMain_View_Preview",
+                                       "menuMain_Edit_ImageManager"};
 const char* const kProjectWidgets[] = {
     "tbSave",       "tbClose",         "tbRefresh",        "tbPreview",        "butRefresh",
-    "butBrowse",    "treeMenu",        "pagecontrolBottom", "panelBottomParent", "radioItemTypeText",
+    "butBrowse",    "spbtnImageManager", "treeMenu",        "pagecontrolBottom", "panelBottomParent", "radioItemTypeText",
     "radioItemTypeExternalLink", "radioItemTypeExternalFile", "radioItemTypeMenuHeader", "radioItemTypeNotUsed"};
 // Entries that work with and without a project.
 const char* const kAlwaysActions[] = {"menuMain_File_New", "menuMain_File_Open", "menuMain_File_Exit",
@@ -89,7 +90,7 @@ const char* const kNotYetBuilt[] = {
     "tbPublish", "butPublish", "menuMain_File_PublishFTP", "tbPublishFtp", "butFtp", "menuMain_Edit_FTPSettings",
     "menuMain_View_ShowImageGrids", "menuMain_Edit_SiteTitle", "menuMain_Edit_Description1",
     "menuMain_Edit_Description2", "menuMain_Edit_Footer", "menuMain_Edit_FontSettings", "tbFontStyle",
-    "menuMain_Edit_ImageManager", "spbtnImageManager", "menuMain_Edit_ContactForm", "spbtnContactForm",
+    "menuMain_Edit_ContactForm", "spbtnContactForm",
     "butContactLink", "sbContactLink", "menuMain_Edit_ProGallery", "sbProGallery", "menuMain_Edit_ProVideo",
     "sbProVideo", "menuMain_Edit_ProMusic", "sbProMusic", "menuMain_Edit_ProShopCart", "sbProShopCart",
     "menuMain_Help_UserGuide", "menuMain_Help_ContactSupport"};

@@ -36,6 +36,7 @@
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
 #include "app/document/textbinding.h"
+#include "app/images/frmimagemanager.h"
 #include "app/mainwindow/frmabout.h"
 #include "core/projectfiles/archive.h"
 #include "core/common/helpers.h"
@@ -635,8 +636,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       menuMain_Edit_SiteTitle, menuMain_Edit_Description1, menuMain_Edit_Description2, menuMain_Edit_Footer,
       // Font settings
       menuMain_Edit_FontSettings, tbFontStyle,
-      // Image manager
-      menuMain_Edit_ImageManager, spbtnImageManager,
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
@@ -782,6 +781,19 @@ void TfrmMain::menuMain_File_PublishFTPClick() { spbtnFtpClick(); }
 void TfrmMain::menuMain_View_AutoRefreshClick() { SetAutoRefresh(); }
 void TfrmMain::spbtnDsblAutoRefrClick() { SetAutoRefresh(); }
 void TfrmMain::menuMain_Edit_ImageManagerClick() { spbtnImageManagerClick(); }
+
+// The manager writes into the document as the user works; its pictures reach
+// the main window's views and the preview when it closes.
+void TfrmMain::spbtnImageManagerClick() {
+  if (!Project || !Project->Loaded) return;
+  {
+    TfrmImageManager manager(*Project, Texts, treeMenu, this);
+    manager.Execute();
+  }
+  ShowSiteDesign();
+  ShowContentImage(Project->GetContentImage());
+  Preview->RefreshPreview(false);
+}
 void TfrmMain::menuMain_Edit_ContactFormClick() { spbtnContactFormClick(); }
 void TfrmMain::menuMain_Edit_ProGalleryClick() { sbProGalleryClick(); }
 void TfrmMain::menuMain_Edit_ProVideoClick() { sbProVideoClick(); }
@@ -807,7 +819,6 @@ void TfrmMain::menuMain_Edit_Description1Click() {}
 void TfrmMain::menuMain_Edit_Description2Click() {}
 void TfrmMain::menuMain_Edit_FooterClick() {}
 void TfrmMain::sbtnFontStyleClick() {}
-void TfrmMain::spbtnImageManagerClick() {}
 void TfrmMain::spbtnContactFormClick() {}
 void TfrmMain::sbProGalleryClick() {}
 void TfrmMain::sbProVideoClick() {}
