@@ -27,12 +27,15 @@
 #include <QTreeWidget>
 
 #include "app/common/filedialogs.h"
+#include "app/design/contentimagepanel.h"
 #include "app/document/frmlink.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/common/icons.h"
 #include "app/common/qtstrings.h"
 #include "app/document/textbinding.h"
+#include "app/images/imageresizer.h"
 #include "core/common/helpers.h"
+#include "core/design/site_images.h"
 #include "core/document/links.h"
 
 namespace fs = std::filesystem;
@@ -308,6 +311,7 @@ void TfrmMain::ClearItemEditor() {
     memoText->clear();
   }
   butTestLink->setEnabled(false);
+  pnlContentImage->ShowContentImage({});
   RefreshPending = false;
 }
 
@@ -797,5 +801,4 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// The content image belongs to the site image features.
-void TfrmMain::ShowContentImage(const std::string&) {}
+void TfrmMain::ShowContentImage(const std::string& src) { pnlContentImage->ShowContentImage(src); }
