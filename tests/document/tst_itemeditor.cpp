@@ -31,6 +31,7 @@
 #include "app/mainwindow/frmmain.h"
 #include "app/common/messagebox.h"
 #include "app/document/textbinding.h"
+#include "app/images/imageresizer.h"
 #include "core/common/folders.h"
 #include "core/document/project.h"
 #include "core/projectfiles/archive.h"
@@ -518,36 +519,39 @@ class TestItemEditor : public QObject {
     QVERIFY(w_->editLinkSrc->text().startsWith(QStringLiteral("https://www.paypal.com/")));
   }
 
-  void browseStoresTheFileRelativeToTheSite() {
+  void browseStoresTheResizersFileRelativeToTheSite() {
     Select("Movie");
     QVERIFY(w_->editFileSrc->isEnabled());
     QVERIFY(w_->butFileBrowse->isEnabled());
     for (QPushButton* button : {w_->bbBuiltInGallerySetting, w_->bbBuiltInVideoSetting, w_->bbBuiltInShopCartSetting,
                                 w_->bbBuiltInMusicSetting})
       QVERIFY(!button->isEnabled());
-    WriteText(folders_.workDir / "zqcontent" / "intro.swf", "FWS");
-    {
-      FileDialogAnswer file(QString::fromStdString((folders_.workDir / "zqcontent" / "intro.swf").string()));
-      w_->butFileBrowse->click();
-      QCOMPARE(file.asked.size(), 1);
-      QCOMPARE(file.asked[0].objectName, QStringLiteral("odFileSrc"));
-    }
+    QList<trelvo::TResizerRequest> requests;
+    const fs::path written = folders_.workDir / "zqcontent" / "intro.swf";
+    std::optional<TResizerResult> answer = TResizerResult{written, 0};
+    const ImageResizerHook previous = SetImageResizerHook([&](const trelvo::TResizerRequest& request) {
+      requests.append(request);
+      if (answer) WriteText(answer->File, "FWS");
+      return answer;
+    });
+    w_->butFileBrowse->click();
+    QCOMPARE(requests.size(), 1);
+    // Any picture or movie, at no particular size.
+    QCOMPARE(requests[0].Width, 0);
+    QCOMPARE(requests[0].Height, 0);
+    QVERIFY(requests[0].OfferSwf);
+    QCOMPARE(requests[0].DocPath, DocFile());
+    QVERIFY(requests[0].ImageFile.empty());
     QCOMPARE(w_->editFileSrc->text(), QStringLiteral("zqcontent/intro.swf"));
     QCOMPARE(w_->Project->GetItemFile(), std::string("zqcontent/intro.swf"));
     QVERIFY(w_->Project->Modified);
-    {
-      FileDialogAnswer cancelled{QString()};
-      w_->butFileBrowse->click();
-    }
+
+    // Cancel keeps the field.
+    answer.reset();
+    w_->butFileBrowse->click();
+    QCOMPARE(requests.size(), 2);
     QCOMPARE(w_->editFileSrc->text(), QStringLiteral("zqcontent/intro.swf"));
-    // A file elsewhere keeps its full path until it is imported.
-    const fs::path outside = fs::path(root_->path().toStdString()) / "pictures" / "boat.jpg";
-    WriteText(outside, "jpeg");
-    {
-      FileDialogAnswer file(QString::fromStdString(outside.string()));
-      w_->butFileBrowse->click();
-    }
-    QCOMPARE(w_->editFileSrc->text(), QString::fromStdString(outside.string()));
+    SetImageResizerHook(previous);
   }
 
   void externalRadioWritesTheField() {

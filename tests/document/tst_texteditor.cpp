@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include "app/common/application.h"
+#include "app/design/maininfopage.h"
 #include "app/common/filedialogs.h"
 #include "app/document/frmaddlink.h"
 #include "app/document/frmfontsize.h"

@@ -73,7 +73,7 @@ class Thrower : public QObject {
 const char* const kProjectActions[] = {"menuMain_File_Save",        "menuMain_File_SaveAs",
                                        "menuMain_File_CloseProject", "menuMain_View_AutoRefresh",
                                        "menuMain_View_Refresh",     "menuMain_View_Preview",
-                                       "menuMain_Edit_ImageManager"};
+                                       "menuMain_Edit_ImageManager", "menuMain_View_ShowImageGrids"};
 const char* const kProjectWidgets[] = {
     "tbSave",       "tbClose",         "tbRefresh",        "tbPreview",        "butRefresh",
     "butBrowse",    "spbtnImageManager", "treeMenu",        "pagecontrolBottom", "panelBottomParent", "radioItemTypeText",
@@ -88,7 +88,7 @@ const char* const kAlwaysMenus[] = {"menuMain_File", "menuMain_File_RecentProjec
 const char* const kNotYetBuilt[] = {
     "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject", "menuMain_File_Publish",
     "tbPublish", "butPublish", "menuMain_File_PublishFTP", "tbPublishFtp", "butFtp", "menuMain_Edit_FTPSettings",
-    "menuMain_View_ShowImageGrids", "menuMain_Edit_SiteTitle", "menuMain_Edit_Description1",
+    "menuMain_Edit_SiteTitle", "menuMain_Edit_Description1",
     "menuMain_Edit_Description2", "menuMain_Edit_Footer", "menuMain_Edit_FontSettings", "tbFontStyle",
     "menuMain_Edit_ContactForm", "spbtnContactForm",
     "butContactLink", "sbContactLink", "menuMain_Edit_ProGallery", "sbProGallery", "menuMain_Edit_ProVideo",

@@ -33,6 +33,10 @@ class TSitePage : public QWidget {
   // The page has changed the document: it is unsaved, and the preview shows
   // it after a refresh.
   void RefreshRequested();
+  // The page has changed the document with a control that changes it in many
+  // small steps (a slider): the preview follows one second after the last
+  // step. The page marks the project modified itself.
+  void DelayedRefreshRequested();
 
  protected:
   trelvo::TProject* project_ = nullptr;

@@ -4,13 +4,11 @@
 // "Image/Flash" page.
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include <QAction>
 #include <QEvent>
 #include <QAbstractItemDelegate>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,12 +25,15 @@
 #include <QTreeWidget>
 
 #include "app/common/filedialogs.h"
+#include "app/design/contentimagepanel.h"
 #include "app/document/frmlink.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/common/icons.h"
 #include "app/common/qtstrings.h"
 #include "app/document/textbinding.h"
+#include "app/images/imageresizer.h"
 #include "core/common/helpers.h"
+#include "core/design/site_images.h"
 #include "core/document/links.h"
 
 namespace fs = std::filesystem;
@@ -87,25 +88,6 @@ const char* LinkTargetOfTag(int tag) {
     default:
       return nullptr;
   }
-}
-
-// The picture and movie types offered by "Browse...".
-std::string PictureFilter(const trelvo::TextTables& texts) {
-  return texts.Filter(2) + "|*.bmp;*.jpg;*.gif;*.png|" + texts.Filter(3) + "|*.jpg|" + texts.Filter(4) + "|*.bmp|" +
-         texts.Filter(5) + "|*.gif|" + texts.Filter(6) + "|*.swf|" + texts.Filter(11) + "|*.png";
-}
-
-// file as a path relative to folder ("/" separators) when it lies inside it;
-// otherwise file as it is.
-std::string PathForDocument(const fs::path& file, const fs::path& folder) {
-  std::error_code error;
-  const fs::path a = fs::weakly_canonical(file, error);
-  const fs::path b = error ? fs::path() : fs::weakly_canonical(folder, error);
-  if (!error && !b.empty()) {
-    const fs::path relative = a.lexically_relative(b);
-    if (!relative.empty() && *relative.begin() != ".." && relative != ".") return relative.generic_string();
-  }
-  return trelvo::ToSlashes(file.string());
 }
 
 QPushButton* NewPushButton(QWidget* parent, const char* name, const QString& caption) {
@@ -308,6 +290,7 @@ void TfrmMain::ClearItemEditor() {
     memoText->clear();
   }
   butTestLink->setEnabled(false);
+  pnlContentImage->ShowContentImage({});
   RefreshPending = false;
 }
 
@@ -732,17 +715,14 @@ void TfrmMain::rbImageFlashBuiltInShopCartClick() {}
 void TfrmMain::rbImageFlashBuiltInMusicClick() {}
 
 void TfrmMain::butFileBrowseClick() {
-  // A picture or movie file; one inside the working folder is named relative
-  // to the document.
-  QFileDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("odFileSrc"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QtFileFilter(PictureFilter(Texts)));
-  const fs::path folder = Project->DocPath.parent_path();
-  dialog.setDirectory(QPathStr(folder));
-  const QString chosen = ExecFileDialog(dialog);
-  if (!chosen.isEmpty()) editFileSrc->setText(QStr(PathForDocument(PathFromQ(chosen), folder)));
+  // A picture or a movie through the resizer, at no particular size; the file
+  // it writes into the site is named relative to the document.
+  trelvo::TResizerRequest request;
+  request.DocPath = Project->DocPath;
+  request.LegacyTemplate = Project->LegacyTemplate;
+  request.OfferSwf = true;
+  if (const std::optional<TResizerResult> result = RunImageResizer(this, request))
+    editFileSrc->setText(QStr(trelvo::ProjectRelativePath(*Project, result->File)));
   Preview->RefreshPreview(false);
 }
 
@@ -797,5 +777,4 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// The content image belongs to the site image features.
-void TfrmMain::ShowContentImage(const std::string&) {}
+void TfrmMain::ShowContentImage(const std::string& src) { pnlContentImage->ShowContentImage(src); }

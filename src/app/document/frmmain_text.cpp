@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "app/common/filedialogs.h"
+#include "app/design/contentimagepanel.h"
 #include "app/document/frmfontsize.h"
 #include "app/document/frmlink.h"
 #include "app/mainwindow/frmmain.h"
@@ -97,9 +98,9 @@ void TfrmMain::CreateTextPage() {
   content->addWidget(memoText, 1);
   layout->addWidget(pnlContentText, 1);
 
-  pnlContentImage = new QWidget(pageText);
-  pnlContentImage->setObjectName(QStringLiteral("pnlContentImage"));
+  pnlContentImage = new TContentImagePanel(Texts, pageText);
   layout->addWidget(pnlContentImage);
+  connect(pnlContentImage, &TContentImagePanel::RefreshRequested, this, [this] { Preview->RefreshPreview(false); });
 
   connect(memoText, &QPlainTextEdit::textChanged, this, &TfrmMain::memoTextChange);
   memoText->installEventFilter(this);

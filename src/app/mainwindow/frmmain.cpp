@@ -29,6 +29,8 @@
 #include <QWebEngineView>
 
 #include "app/common/application.h"
+#include "app/design/designpage.h"
+#include "app/design/maininfopage.h"
 #include "app/design/sitepage.h"
 #include "app/common/filedialogs.h"
 #include "app/projectfiles/frmprogressbar.h"
@@ -41,6 +43,7 @@
 #include "core/projectfiles/archive.h"
 #include "core/common/helpers.h"
 #include "core/common/web_addresses.h"
+#include "core/design/site_images.h"
 #include "core/projectfiles/project_files.h"
 
 using trelvo::TProject;
@@ -413,7 +416,7 @@ void TfrmMain::CreateLeftPages() {
   editLayout->addWidget(groupEditItem);
   pagecontrolTop->addTab(pageEdit, tr("Menus"));
 
-  pageDesign = new TSitePage("pageDesign", pagecontrolTop);
+  pageDesign = new TDesignPage(pagecontrolTop);
   pagecontrolTop->addTab(pageDesign, tr("Design"));
   tabHTMLMeta = new TSitePage("tabHTMLMeta", pagecontrolTop);
   pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
@@ -431,7 +434,7 @@ void TfrmMain::CreateBottomPanel() {
 
   pagecontrolBottom = new QTabWidget(panelBottom);
   pagecontrolBottom->setObjectName(QStringLiteral("pagecontrolBottom"));
-  pageMainInfo = new TSitePage("pageMainInfo", pagecontrolBottom);
+  pageMainInfo = new TMainInfoPage(Texts, pagecontrolBottom);
   pagecontrolBottom->insertTab(kPageMainInfo, pageMainInfo, tr("Main Information"));
   pageText = NewPanel(pagecontrolBottom, "pageText");
   pagecontrolBottom->insertTab(kPageText, pageText, tr("Text"));
@@ -476,8 +479,12 @@ void TfrmMain::CreateBottomPanel() {
   butFtp = addButton("butFtp", tr("FTP"), &TfrmMain::spbtnFtpClick);
   layout->addWidget(panelBottomParent);
   connect(pagecontrolBottom, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolBottomChange);
-  for (TSitePage* page : SitePages())
+  for (TSitePage* page : SitePages()) {
     connect(page, &TSitePage::RefreshRequested, this, [this] { Preview->RefreshPreview(false); });
+    connect(page, &TSitePage::DelayedRefreshRequested, this, [this] { Preview->RestartRefreshTimer(); });
+  }
+  connect(pageMainInfo, &TMainInfoPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
+  connect(pageDesign, &TDesignPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
 }
 
 QList<TSitePage*> TfrmMain::SitePages() const { return {pageMainInfo, pageDesign, tabHTMLMeta}; }
@@ -630,8 +637,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       // Publishing and FTP
       menuMain_File_Publish, tbPublish, butPublish, menuMain_File_PublishFTP, tbPublishFtp, butFtp,
       menuMain_Edit_FTPSettings,
-      // Image grids of the preview
-      menuMain_View_ShowImageGrids,
       // Site texts
       menuMain_Edit_SiteTitle, menuMain_Edit_Description1, menuMain_Edit_Description2, menuMain_Edit_Footer,
       // Font settings
@@ -672,6 +677,38 @@ void TfrmMain::butRefreshClick() { Preview->RefreshPreview(true); }
 void TfrmMain::menuMain_View_RefreshClick() { Preview->RefreshPreview(false); }
 
 void TfrmMain::butBrowseClick() { Preview->PreviewInBrowser(); }
+
+// ---------------------------------------------------------------------------
+// Image grids: the View menu entry and the boxes of the "Main Information" and
+// "Design" pages show the document's switch.
+
+void TfrmMain::checkboxHintClick() {
+  if (!Project->Loaded) {
+    SyncImageGrids();
+    return;
+  }
+  trelvo::ToggleImageGrids(*Project);
+  SyncImageGrids();
+  Preview->RefreshPreview(false);
+}
+
+void TfrmMain::SyncImageGrids() { ShowImageGrids(Project->Loaded && trelvo::ImageGridsOn(*Project)); }
+
+void TfrmMain::ClearImageGrids() {
+  if (Project->Loaded && trelvo::ImageGridsOn(*Project))
+    checkboxHintClick();
+  else
+    SyncImageGrids();
+}
+
+void TfrmMain::ShowImageGrids(bool on) {
+  {
+    const QSignalBlocker blocker(menuMain_View_ShowImageGrids);
+    menuMain_View_ShowImageGrids->setChecked(on);
+  }
+  pageMainInfo->ShowImageGrids(on);
+  pageDesign->ShowImageGrids(on);
+}
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -813,7 +850,6 @@ void TfrmMain::menuMain_Help_HomePageClick() { Preview->OpenUrl(std::string(trel
 // are disabled until then (CommandsNotYetBuilt).
 void TfrmMain::menuMain_File_InstallTemplateClick() {}
 void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
-void TfrmMain::checkboxHintClick() {}
 void TfrmMain::menuMain_Edit_SiteTitleClick() {}
 void TfrmMain::menuMain_Edit_Description1Click() {}
 void TfrmMain::menuMain_Edit_Description2Click() {}

@@ -42,7 +42,10 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWebEngineView;
+class TContentImagePanel;
+class TDesignPage;
 class TfrmProgressBar;
+class TMainInfoPage;
 class TSitePage;
 
 class TfrmMain : public QMainWindow {
@@ -122,6 +125,14 @@ class TfrmMain : public QMainWindow {
 
   // The pages that edit the site as a whole, each given the project object.
   QList<TSitePage*> SitePages() const;
+
+  // ---- image grids ----
+  // Sets the three "Show Image Grids" controls from the document without
+  // running their handlers.
+  void SyncImageGrids();
+  // A new site starts without image grids: switched off as by a click when
+  // the template has them on.
+  void ClearImageGrids();
 
   // Tab indices of the left page control.
   static constexpr int kPageEdit = 0;
@@ -245,7 +256,7 @@ class TfrmMain : public QMainWindow {
   QSplitter* dfsSplitter2 = nullptr;  // left page control beside the preview
   QTabWidget* pagecontrolTop = nullptr;
   QWidget* pageEdit = nullptr;
-  TSitePage* pageDesign = nullptr;
+  TDesignPage* pageDesign = nullptr;
   TSitePage* tabHTMLMeta = nullptr;
   QWidget* pnlMenuTools = nullptr;
   QToolButton* sbAddSubMenu = nullptr;
@@ -268,7 +279,7 @@ class TfrmMain : public QMainWindow {
 
   QWidget* panelBottom = nullptr;
   QTabWidget* pagecontrolBottom = nullptr;
-  TSitePage* pageMainInfo = nullptr;
+  TMainInfoPage* pageMainInfo = nullptr;
   QWidget* pageText = nullptr;
   QWidget* pageLink = nullptr;
   QWidget* pageFile = nullptr;
@@ -284,7 +295,7 @@ class TfrmMain : public QMainWindow {
   QWidget* pnlContentText = nullptr;
   QWidget* pnlContentTextToolBar = nullptr;
   QPlainTextEdit* memoText = nullptr;
-  QWidget* pnlContentImage = nullptr;  // the page's content image
+  TContentImagePanel* pnlContentImage = nullptr;  // the page's content image
   // "Link"
   QLabel* lblLinkSrc = nullptr;
   QLineEdit* editLinkSrc = nullptr;
@@ -491,9 +502,10 @@ class TfrmMain : public QMainWindow {
   void WrapTagTarget(const trelvo::TagPair& tags);
   // The bottom panel's height (the Edit / Preview switch).
   void SetBottomPanelHeight(int height);
-  // The page's content image, shown by the site image features. Does nothing
-  // until they exist.
+  // The selected page's content image (src relative to the project folder).
   void ShowContentImage(const std::string& src);
+  // The three "Show Image Grids" controls, quietly.
+  void ShowImageGrids(bool on);
   void FormCreate();
   // First showing: language menu, texts, then the deferred start-up wizard.
   void TntFormShow();

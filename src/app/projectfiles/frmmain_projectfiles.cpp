@@ -9,11 +9,16 @@
 #include <QWebEngineView>
 
 #include "app/common/filedialogs.h"
+#include "app/common/application.h"
 #include "app/common/messagebox.h"
+#include "app/design/contentimagepanel.h"
+#include "app/design/designpage.h"
+#include "app/design/maininfopage.h"
 #include "app/design/sitepage.h"
 #include "app/common/qtstrings.h"
 #include "app/projectfiles/frmprogressbar.h"
 #include "core/common/helpers.h"
+#include "core/design/site_objects.h"
 #include "core/projectfiles/archive.h"
 #include "core/projectfiles/project_files.h"
 
@@ -68,6 +73,7 @@ void TfrmMain::ResetProject() {
   };
   Preview->AttachProject(Project.get());
   for (TSitePage* page : SitePages()) page->AttachProject(Project.get());
+  pnlContentImage->AttachProject(Project.get());
 }
 
 bool TfrmMain::OpenSiteFromWorkingFolder(const std::filesystem::path& folder) {
@@ -327,16 +333,31 @@ void TfrmMain::CloseProject() {
   ClearWorkingFolder();
 }
 
-// Steps owned by the site design features; nothing to do until they exist.
+// Steps owned by the site design features; those not built yet do nothing.
 void TfrmMain::LoadProjectFonts() {}
-void TfrmMain::LoadSiteObjectsAndDesignLists() {}
+void TfrmMain::LoadSiteObjectsAndDesignLists() {
+  trelvo::ReadSiteObjects(*Project);
+  pageMainInfo->FillSiteImageList();
+}
 void TfrmMain::FillSiteTextFields() {}
 void TfrmMain::ShowSiteDesign() {
   for (TSitePage* page : SitePages()) page->ShowProject();
+  SyncImageGrids();
 }
 void TfrmMain::UpdateIntroBoxes() {}
-void TfrmMain::UpgradeSiteObjects() {}
-void TfrmMain::ResetMainInfoFields() { pageMainInfo->ClearProject(); }
+void TfrmMain::UpgradeSiteObjects() {
+  // The slots read at opening stay as they are; only the document and the
+  // movie are renewed.
+  try {
+    trelvo::UpgradeSiteObjects(*Project);
+  } catch (const std::exception& error) {
+    ShowErrorReport(error);
+  }
+}
+void TfrmMain::ResetMainInfoFields() {
+  for (TSitePage* page : SitePages()) page->ClearProject();
+  ShowImageGrids(false);
+}
 
 // ---------------------------------------------------------------------------
 // Project commands

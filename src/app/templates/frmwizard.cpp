@@ -564,7 +564,7 @@ void TfrmWizard::CreateNewSite() {
   main_.OpenSiteFromWorkingFolder(work);
   main_.Preview->RefreshPreview(false);
   main_.SetProjectControlsEnabled(true);
-  main_.menuMain_View_ShowImageGrids->setChecked(false);
+  main_.ClearImageGrids();
   accept();
 }
 

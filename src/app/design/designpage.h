@@ -1,0 +1,27 @@
+// The left page "Design". It holds the "Show Image Grids" box; the site's
+// colour and scrollbar lists take the room above it.
+#pragma once
+
+#include "app/design/sitepage.h"
+
+class QCheckBox;
+
+class TDesignPage : public TSitePage {
+  Q_OBJECT
+
+ public:
+  explicit TDesignPage(QWidget* parent);
+
+  // Grids off, quietly.
+  void ClearProject() override;
+  // Shows the image grids switch without running its handler.
+  void ShowImageGrids(bool on);
+
+  QWidget* panelDesignLists = nullptr;  // the colour and scrollbar lists
+  QCheckBox* checkboxHint = nullptr;
+
+ signals:
+  // The user clicked "Show Image Grids"; the main window switches all of its
+  // controls.
+  void ImageGridsClicked();
+};

@@ -1,0 +1,207 @@
+#include "app/design/maininfopage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "app/common/qtstrings.h"
+#include "app/design/imagechange.h"
+#include "app/images/imageresizer.h"
+#include "core/document/project.h"
+
+namespace {
+
+constexpr int kInitialAlpha = 100;
+constexpr int kClosedAlpha = 50;
+constexpr int kSiteImagesWidth = 260;
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
+    : TSitePage("pageMainInfo", parent), texts_(texts) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+
+  panelSiteTexts = new QWidget(this);
+  panelSiteTexts->setObjectName(QStringLiteral("panelSiteTexts"));
+  layout->addWidget(panelSiteTexts, 1);
+
+  groupSiteImages = new QGroupBox(tr("Site Images"), this);
+  groupSiteImages->setObjectName(QStringLiteral("groupSiteImages"));
+  groupSiteImages->setFixedWidth(kSiteImagesWidth);
+  auto* images = new QGridLayout(groupSiteImages);
+  comboMainImages = new QComboBox(groupSiteImages);
+  comboMainImages->setObjectName(QStringLiteral("comboMainImages"));
+  editMainImage = new QLineEdit(groupSiteImages);
+  editMainImage->setObjectName(QStringLiteral("editMainImage"));
+  editMainImage->setReadOnly(true);
+  butMainImagesImport = NewButton(groupSiteImages, "butMainImagesImport", tr("Import"));
+  butMainImagesChange = NewButton(groupSiteImages, "butMainImagesChange", tr("Change"));
+  butMainImgsDel = NewButton(groupSiteImages, "butMainImgsDel", tr("Clear"));
+  butMainImagesChange->setEnabled(false);
+  butMainImgsDel->setEnabled(false);
+  labelDesignImageAlpha = new QLabel(tr("Opacity"), groupSiteImages);
+  labelDesignImageAlpha->setObjectName(QStringLiteral("labelDesignImageAlpha"));
+  trackDesignImageAlpha = new QSlider(Qt::Horizontal, groupSiteImages);
+  trackDesignImageAlpha->setObjectName(QStringLiteral("trackDesignImageAlpha"));
+  trackDesignImageAlpha->setRange(0, 100);
+  trackDesignImageAlpha->setPageStep(10);
+  labelDesignImageAlphaValue = new QLabel(groupSiteImages);
+  labelDesignImageAlphaValue->setObjectName(QStringLiteral("labelDesignImageAlphaValue"));
+  labelDesignImageAlphaValue->setMinimumWidth(labelDesignImageAlphaValue->fontMetrics().horizontalAdvance("100%"));
+  ShowAlpha(kInitialAlpha);
+
+  images->addWidget(comboMainImages, 0, 0, 1, 3);
+  images->addWidget(editMainImage, 1, 0, 1, 3);
+  images->addWidget(butMainImagesImport, 2, 0);
+  images->addWidget(butMainImagesChange, 2, 1);
+  images->addWidget(butMainImgsDel, 2, 2);
+  auto* alpha = new QHBoxLayout();
+  alpha->addWidget(labelDesignImageAlpha);
+  alpha->addWidget(trackDesignImageAlpha, 1);
+  alpha->addWidget(labelDesignImageAlphaValue);
+  images->addLayout(alpha, 3, 0, 1, 3);
+  images->setRowStretch(4, 1);
+  layout->addWidget(groupSiteImages);
+
+  auto* options = new QVBoxLayout();
+  chbMainHint = new QCheckBox(tr("Show Image Grids"), this);
+  chbMainHint->setObjectName(QStringLiteral("chbMainHint"));
+  options->addWidget(chbMainHint);
+  options->addStretch(1);
+  layout->addLayout(options);
+
+  connect(comboMainImages, &QComboBox::currentIndexChanged, this, &TMainInfoPage::comboMainImagesChange);
+  connect(editMainImage, &QLineEdit::textChanged, this, [this](const QString& path) {
+    butMainImagesChange->setEnabled(!path.isEmpty());
+    butMainImgsDel->setEnabled(!path.isEmpty());
+  });
+  connect(butMainImagesImport, &QPushButton::clicked, this, &TMainInfoPage::butMainImagesImportClick);
+  connect(butMainImagesChange, &QPushButton::clicked, this, &TMainInfoPage::butMainImagesChangeClick);
+  connect(butMainImgsDel, &QPushButton::clicked, this, &TMainInfoPage::butMainImgsDelClick);
+  connect(trackDesignImageAlpha, &QSlider::valueChanged, this, &TMainInfoPage::trackDesignImageAlphaChange);
+  connect(chbMainHint, &QCheckBox::clicked, this, &TMainInfoPage::ImageGridsClicked);
+}
+
+// ---------------------------------------------------------------------------
+// Showing
+
+void TMainInfoPage::ShowProject() { ShowSelectedSiteImage(); }
+
+void TMainInfoPage::ClearProject() {
+  entries_.clear();
+  {
+    const QSignalBlocker blocker(comboMainImages);
+    comboMainImages->clear();
+  }
+  ShowAlpha(kClosedAlpha);
+  editMainImage->clear();
+  ShowImageGrids(false);
+}
+
+void TMainInfoPage::FillSiteImageList() {
+  entries_ = project_ ? trelvo::SiteImageList(*project_) : trelvo::TSiteImageEntries();
+  {
+    const QSignalBlocker blocker(comboMainImages);
+    comboMainImages->clear();
+    for (const trelvo::TSiteImageEntry& entry : entries_) comboMainImages->addItem(QStr(entry.Caption), entry.Number());
+    if (!entries_.empty()) comboMainImages->setCurrentIndex(0);
+  }
+  ShowSelectedSiteImage();
+}
+
+void TMainInfoPage::ShowImageGrids(bool on) {
+  const QSignalBlocker blocker(chbMainHint);
+  chbMainHint->setChecked(on);
+}
+
+const trelvo::TSiteImageEntry* TMainInfoPage::SelectedEntry() const {
+  const int position = comboMainImages->currentIndex();
+  if (!project_ || position < 0 || position >= static_cast<int>(entries_.size())) return nullptr;
+  return &entries_[static_cast<std::size_t>(position)];
+}
+
+void TMainInfoPage::ShowSelectedSiteImage() {
+  const trelvo::TSiteImageEntry* entry = SelectedEntry();
+  if (!entry) return;
+  // Showing is no edit: the slider's handler stays quiet, so nothing is
+  // written and no refresh is started.
+  const trelvo::TSiteImageState state = trelvo::ReadSiteImage(*project_, *entry);
+  ShowAlpha(state.Alpha);
+  editMainImage->setText(QStr(state.Src));
+  butMainImagesChange->setEnabled(state.CanChangeOrDelete());
+  butMainImgsDel->setEnabled(state.CanChangeOrDelete());
+}
+
+void TMainInfoPage::ShowAlpha(int alpha) {
+  {
+    const QSignalBlocker blocker(trackDesignImageAlpha);
+    trackDesignImageAlpha->setValue(alpha);
+  }
+  labelDesignImageAlphaValue->setText(QString::number(trackDesignImageAlpha->value()) + QLatin1Char('%'));
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TMainInfoPage::comboMainImagesChange() { ShowSelectedSiteImage(); }
+
+void TMainInfoPage::butMainImagesImportClick() {
+  if (!SelectedEntry()) return;
+  const int position = comboMainImages->currentIndex();
+  // The target size is that of the slot at the entry's position, whatever its id.
+  const std::optional<trelvo::TResizerRequest> request = trelvo::SiteImageImportRequest(*project_, entries_, position);
+  if (!request) return;
+  const std::optional<TResizerResult> result = RunImageResizer(window(), *request);
+  if (!result) return;
+  trelvo::ApplySiteImage(*project_, *SelectedEntry(), result->File, result->ResizeMode);
+  ShowSelectedSiteImage();
+  emit RefreshRequested();
+}
+
+void TMainInfoPage::butMainImagesChangeClick() {
+  if (!SelectedEntry()) return;
+  const int position = comboMainImages->currentIndex();
+  const std::optional<TResizerResult> result =
+      RunImageChange(window(), trelvo::SiteImageChangeRequest(*project_, entries_, position), texts_);
+  if (!result) return;
+  // The mode chosen in the resizer is kept as well.
+  if (trelvo::ApplySiteImage(*project_, *SelectedEntry(), result->File, result->ResizeMode)) ShowSelectedSiteImage();
+  emit RefreshRequested();
+}
+
+void TMainInfoPage::butMainImgsDelClick() {
+  const trelvo::TSiteImageEntry* entry = SelectedEntry();
+  if (!entry) return;
+  // The file stays in the project folder.
+  editMainImage->clear();
+  trelvo::ClearSiteImage(*project_, *entry);
+  ShowAlpha(trelvo::ReadSiteImage(*project_, *entry).Alpha);
+  emit RefreshRequested();
+}
+
+void TMainInfoPage::trackDesignImageAlphaChange() {
+  const int alpha = trackDesignImageAlpha->value();
+  labelDesignImageAlphaValue->setText(QString::number(alpha) + QLatin1Char('%'));
+  const trelvo::TSiteImageEntry* entry = SelectedEntry();
+  if (!entry) return;
+  trelvo::SetSiteImageAlpha(*project_, *entry, alpha);
+  // Unsaved at once; the preview follows once the slider rests.
+  project_->MarkModified();
+  if (project_->AutoRefresh) emit DelayedRefreshRequested();
+}
