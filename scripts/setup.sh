@@ -8,6 +8,7 @@ APT_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libqt6svg6 adwaita-icon-theme
   libpugixml-dev libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libgif-dev
+  libwebp-dev libheif-dev
   libsecret-1-dev gnome-keyring dbus-x11 libcpp-httplib-dev
   libgtest-dev xvfb xauth zip unzip
   haxe chromium
