@@ -56,6 +56,8 @@ TEST(AppFolders, MakeWithWritableAppFolder) {
   EXPECT_EQ(f.templatesDir, app / "templates" / "pro");
   EXPECT_EQ(f.imagesDir, app / "images");
   EXPECT_EQ(f.settingsFile, app / "trelvo.xml");
+  EXPECT_EQ(f.resizerSettingsFile, app / "IodSett.ini");
+  EXPECT_EQ(WritableAppFolder(app, data), app);
   EXPECT_EQ(f.dataDir, data);
   EXPECT_EQ(f.ftpLogDir, data / "ftplog");
   EXPECT_EQ(f.stylesDir, data / "styles");
@@ -106,6 +108,8 @@ TEST(AppFolders, MakeWithMissingAppFolder) {
   const fs::path app = tmp / "gone";
   EXPECT_FALSE(IsFolderWritable(app));
   ExpectUserPlaces(AppFolders::Make(app, tmp / "data"), app, tmp / "data");
+  EXPECT_EQ(AppFolders::Make(app, tmp / "data").resizerSettingsFile, tmp / "data" / "IodSett.ini");
+  EXPECT_EQ(WritableAppFolder(app, tmp / "data"), tmp / "data");
 }
 
 TEST(AppFolders, IsFolderWritable) {

@@ -270,6 +270,38 @@ TEST(HelpersFiles, CopyFileOverwrite) {
   EXPECT_FALSE(fs::exists(tmp / "d.txt"));
 }
 
+TEST(HelpersFiles, CopyFileAtomically) {
+  TempDir tmp;
+  const std::string bytes = testsupport::RandomBytes(200'000, 7);
+  WriteFile(tmp / "movie.swf", bytes);
+  WriteFile(tmp / "old.swf", "old content");
+  CopyFileAtomically(tmp / "movie.swf", tmp / "old.swf");
+  EXPECT_EQ(ReadFile(tmp / "old.swf"), bytes);
+  CopyFileAtomically(tmp / "movie.swf", tmp / U8(kUnicodeFile));
+  EXPECT_EQ(ReadFile(tmp / U8(kUnicodeFile)), bytes);
+  // A missing source or folder throws and leaves nothing behind.
+  EXPECT_THROW(CopyFileAtomically(tmp / "missing.swf", tmp / "d.swf"), std::runtime_error);
+  EXPECT_FALSE(fs::exists(tmp / "d.swf"));
+  EXPECT_THROW(CopyFileAtomically(tmp / "movie.swf", tmp / "sub" / "c.swf"), std::runtime_error);
+  EXPECT_FALSE(fs::exists(tmp / "sub"));
+  EXPECT_THROW(CopyFileAtomically(tmp.path(), tmp / "e.swf"), std::runtime_error);
+  EXPECT_FALSE(fs::exists(tmp / "e.swf"));
+}
+
+TEST(HelpersFiles, CopyFileAtomicallyKeepsTheOldFileWhenTheDiskIsFull) {
+  TempDir tmp;
+  WriteFile(tmp / "big.png", testsupport::RandomBytes(300'000, 3));
+  WriteFile(tmp / "target.png", "the old picture");
+  {
+    testsupport::FileSizeLimit limit(100'000);
+    EXPECT_THROW(CopyFileAtomically(tmp / "big.png", tmp / "target.png"), std::runtime_error);
+  }
+  EXPECT_EQ(ReadFile(tmp / "target.png"), "the old picture");
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(tmp.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left.size(), 2u);
+}
+
 TEST(HelpersFiles, EmptyFolderKeepsFolderAndLinkTargets) {
   TempDir tmp;
   const fs::path root = tmp / "work";

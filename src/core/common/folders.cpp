@@ -40,10 +40,9 @@ AppFolders AppFolders::Make(const fs::path& appDir, const fs::path& dataDir) {
   folders.previewDir = dataDir / "preview";
   folders.workDir = dataDir / "tmp";
   folders.installDir = dataDir / "install";
-  // An installed program usually sits in a folder the user cannot write to;
-  // the settings and the imported images then live with the user's data.
-  const fs::path& writable = IsFolderWritable(appDir) ? appDir : dataDir;
+  const fs::path writable = WritableAppFolder(appDir, dataDir);
   folders.settingsFile = writable / "trelvo.xml";
+  folders.resizerSettingsFile = writable / "IodSett.ini";
   folders.imagesDir = writable / "images";
   return folders;
 }
@@ -73,6 +72,10 @@ bool IsFolderWritable(const fs::path& folder) {
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return false;
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+fs::path WritableAppFolder(const fs::path& appDir, const fs::path& dataDir) {
+  return IsFolderWritable(appDir) ? appDir : dataDir;
 }
 
 SingleInstanceLock::SingleInstanceLock(const fs::path& dataDir) {

@@ -22,6 +22,7 @@ struct AppFolders {
   fs::path workDir;         // dataDir/tmp (the open project)
   fs::path installDir;      // dataDir/install
   fs::path settingsFile;    // appDir/trelvo.xml, or dataDir/trelvo.xml when appDir is read-only
+  fs::path resizerSettingsFile;  // appDir/IodSett.ini, or dataDir/IodSett.ini when appDir is read-only
 
   // Builds the folder set from an application folder and a data folder.
   static AppFolders Make(const fs::path& appDir, const fs::path& dataDir);
@@ -36,6 +37,11 @@ struct AppFolders {
 
 // True when files can be created in the folder.
 bool IsFolderWritable(const fs::path& folder);
+
+// Where the program keeps its settings files and the images it adds: the
+// application folder when files can be created in it, otherwise the data
+// folder (an installed program usually sits where the user cannot write).
+fs::path WritableAppFolder(const fs::path& appDir, const fs::path& dataDir);
 
 // A lock file in the data folder that marks the running instance.
 class SingleInstanceLock {

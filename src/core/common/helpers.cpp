@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -316,7 +317,13 @@ namespace {
 
 }  // namespace
 
-void ReplaceFileContents(const fs::path& requested, const std::string& data) {
+namespace {
+
+// Writes a file's new contents to a temporary file in its folder, flushed to
+// disk, and renames it over the file. write puts the bytes into the open
+// descriptor and returns 0 or the errno of its failure, or throws its own
+// error; the temporary file is removed either way.
+void ReplaceFileThroughTemporary(const fs::path& requested, const std::function<int(int fd)>& write) {
   // A new file is no error: symlink_status reports "not found" for it.
   std::error_code ec;
   const fs::file_type type = fs::symlink_status(requested, ec).type();
@@ -349,16 +356,12 @@ void ReplaceFileContents(const fs::path& requested, const std::string& data) {
     ::unlink(pattern.c_str());
     ThrowWriteError(target, err);
   };
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  try {
+    if (const int err = write(fd); err != 0) fail(err);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    throw;
   }
   if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
@@ -371,6 +374,50 @@ void ReplaceFileContents(const fs::path& requested, const std::string& data) {
     ::unlink(pattern.c_str());
     ThrowWriteError(target, err);
   }
+}
+
+// Writes all of size bytes; 0 or the errno of the failure.
+int WriteAll(int fd, const char* p, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReplaceFileContents(const fs::path& file, const std::string& data) {
+  ReplaceFileThroughTemporary(file, [&](int fd) { return WriteAll(fd, data.data(), data.size()); });
+}
+
+void CopyFileAtomically(const fs::path& source, const fs::path& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw std::runtime_error("Cannot read file \"" + source.string() + "\": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{in};
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+    throw std::runtime_error("Cannot read file \"" + source.string() + "\": not a regular file");
+  ReplaceFileThroughTemporary(target, [&](int fd) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      const ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw std::runtime_error("Cannot read file \"" + source.string() + "\": " + std::strerror(errno));
+      }
+      if (n == 0) return 0;
+      if (const int err = WriteAll(fd, buffer.data(), static_cast<std::size_t>(n)); err != 0) return err;
+    }
+  });
 }
 
 }  // namespace trelvo

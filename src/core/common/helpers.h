@@ -34,7 +34,9 @@ bool IsUrl(std::string_view text);
 // any other character, or an empty text, gives 0.
 long long HexToInt(std::string_view text);
 
-// Copies a file, replacing an existing target. No folder is created.
+// Copies a file, replacing an existing target. No folder is created. The
+// target is written in place: a failure can leave it truncated (see
+// CopyFileAtomically).
 bool CopyFileOverwrite(const fs::path& source, const fs::path& target);
 
 // Deletes every file and sub-folder below folder (clearing read-only bits
@@ -52,6 +54,11 @@ void CopyFolderTree(const fs::path& source, const fs::path& destination);
 // read-only file is not replaced. Throws std::runtime_error ("Cannot write
 // file ...").
 void ReplaceFileContents(const fs::path& file, const std::string& data);
+// Replaces target with a byte-for-byte copy of source the same way: through
+// a temporary file in target's folder and a rename, so that target is either
+// the old file or the whole copy. No folder is created. Throws
+// std::runtime_error ("Cannot read file ..." or "Cannot write file ...").
+void CopyFileAtomically(const fs::path& source, const fs::path& target);
 
 std::string ToSlashes(std::string_view path);
 std::string ToBackslashes(std::string_view path);
