@@ -19,7 +19,7 @@ TEST(DestinationName, CutsFourCharactersAndTakesTheExtensionByType) {
       {"/pictures/photo.gif", "photo.jpg"},  {"/pictures/photo.bmp", "photo.jpg"},
       {"/pictures/photo.jpg", "photo.jpg"},  {"/pictures/Logo.PNG", "Logo.png"},
       {"/movies/intro.SwF", "intro.swf"},    {"/pictures/photo.jpeg", "photo..jpg"},
-      {"/pictures/cat.webp", "cat..jpg"},    {"/pictures/a.b.png", "a.b.png"},
+      {"/pictures/cat.webp", "cat.jpg"},    {"/phone/IMG_0042.HEIC", "IMG_0042.jpg"},    {"/pictures/a.b.png", "a.b.png"},
       {"/pictures/ab", ".jpg"},              {"/pictures/.png", ".jpg"},
       {"/pictures/фото.gif", "фото.jpg"},    {"/pictures/日本語.日本語", "日本語.jpg"},
   };
@@ -34,8 +34,8 @@ TEST(DestinationName, EmptyForLegacyTemplate) {
 }
 
 TEST(ImportDestination, PngOnlyForPicturesWrittenAsPng) {
-  EXPECT_EQ(ImportDestination("/w", "/p/cat.webp", false, true), fs::path("/w/zqcontent/cat..png"));
-  EXPECT_EQ(ImportDestination("/w", "/p/cat.webp", false, false), fs::path("/w/zqcontent/cat..jpg"));
+  EXPECT_EQ(ImportDestination("/w", "/p/cat.webp", false, true), fs::path("/w/zqcontent/cat.png"));
+  EXPECT_EQ(ImportDestination("/w", "/p/cat.webp", false, false), fs::path("/w/zqcontent/cat.jpg"));
 }
 
 TEST(UniqueName, TakesTheFirstFreeNumber) {

@@ -396,10 +396,9 @@ class TestImgResize : public QObject {
     QTest::newRow("upper-case png") << "LOGO.PNG" << true << "LOGO.png" << true << QSize();
     QTest::newRow("swf") << "intro.swf" << true << "intro.swf" << true << QSize();
     QTest::newRow("jpeg") << "photo.jpeg" << false << "photo..jpg" << false << QSize(120, 90);
-    // Photo formats enter converted; their four-letter extension leaves a dot
-    // as ".jpeg" does.
-    QTest::newRow("webp") << "lossy.webp" << false << "lossy..jpg" << false << QSize();
-    QTest::newRow("webp with alpha") << "lossless_alpha.webp" << true << "lossless_alpha..png" << false
+    // Photo formats enter converted under their whole base name.
+    QTest::newRow("webp") << "lossy.webp" << false << "lossy.jpg" << false << QSize();
+    QTest::newRow("webp with alpha") << "lossless_alpha.webp" << true << "lossless_alpha.png" << false
                                      << QSize(300, 200);
   }
 

@@ -6,6 +6,13 @@ namespace trelvo {
 
 namespace {
 
+// Photos of today's phones and web pages, which the movie cannot show: they
+// enter converted.
+bool IsPhotoExtension(const std::string& lowerExtension) {
+  return lowerExtension == ".webp" || lowerExtension == ".heic" || lowerExtension == ".heif" ||
+         lowerExtension == ".avif";
+}
+
 std::string LowerExtension(const fs::path& file) {
   std::string ext = file.extension().string();
   for (char& ch : ext)
@@ -38,7 +45,10 @@ fs::path DestinationName(const fs::path& workingFolder, const fs::path& file, bo
   if (legacyTemplate) return {};
   const std::string ext = LowerExtension(file);
   const char* newExt = ext == ".swf" ? ".swf" : ext == ".png" ? ".png" : ".jpg";
-  std::u8string name = DropLastCharacters(file.filename().u8string(), 4);
+  // The photo formats came later than the name rule, which counts on
+  // three-letter extensions: they keep their whole base name.
+  std::u8string name = IsPhotoExtension(ext) ? file.stem().u8string()
+                                             : DropLastCharacters(file.filename().u8string(), 4);
   for (const char* c = newExt; *c; ++c) name += static_cast<char8_t>(*c);
   return workingFolder / "zqcontent" / fs::path(name);
 }
@@ -106,7 +116,7 @@ ImportAction ChooseImportAction(const fs::path& file, bool bestFit) {
   if (ext == ".swf" || ext == ".png") return ImportAction::Copy;
   if (ext == ".jpg") return bestFit ? ImportAction::ConvertToJpeg : ImportAction::Copy;
   if (ext == ".gif" || ext == ".bmp" || ext == ".jpeg") return ImportAction::ConvertToJpeg;
-  if (ext == ".webp" || ext == ".heic" || ext == ".heif" || ext == ".avif") return ImportAction::ConvertPhoto;
+  if (IsPhotoExtension(ext)) return ImportAction::ConvertPhoto;
   return ImportAction::None;
 }
 

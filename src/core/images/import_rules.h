@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 // longer extension keeps its first letters and the dot, "a.jpeg" gives "a.")
 // + ".swf" or ".png" when P's extension is one of them in any letter case,
 // otherwise ".jpg". A name of four characters or fewer leaves just the new
-// extension. Empty for a document of a legacy template, which has no place
+// extension. The photo formats (".webp", ".heic", ".heif", ".avif") keep
+// their whole base name instead ("IMG_1.heic" gives "IMG_1.jpg"). Empty for a document of a legacy template, which has no place
 // for imported files.
 fs::path DestinationName(const fs::path& workingFolder, const fs::path& file, bool legacyTemplate);
 
