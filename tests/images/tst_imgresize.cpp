@@ -45,50 +45,6 @@ const fs::path kImageData = fs::path(TRELVO_SOURCE_DIR) / "tests" / "data" / "im
 
 const QString kApplyQuestion = QStringLiteral("Do you want to apply all changes?");
 
-// A picture of one colour.
-trelvo::Image Plain(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  trelvo::Image image(width, height);
-  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-    image.pixels[i] = r;
-    image.pixels[i + 1] = g;
-    image.pixels[i + 2] = b;
-    image.pixels[i + 3] = 255;
-  }
-  return image;
-}
-
-// A picture whose left half is red and right half blue.
-trelvo::Image RedLeftBlueRight(int width, int height) {
-  trelvo::Image image = Plain(width, height, 0, 0, 255);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width / 2; ++x) {
-      std::uint8_t* p = image.row(y) + x * 4;
-      p[0] = 255;
-      p[2] = 0;
-    }
-  return image;
-}
-
-// A JPEG with an EXIF block that gives the orientation, as a phone writes it:
-// an APP1 segment right after the start of image, big-endian TIFF, one entry.
-std::string JpegWithOrientation(const trelvo::Image& stored, int orientation) {
-  const std::string jpeg = trelvo::EncodeJpeg(stored, 95);
-  std::string tiff = std::string("MM\0*\0\0\0\x08", 8);  // header, first IFD at 8
-  tiff += std::string("\0\x01", 2);                      // one entry
-  tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);    // Orientation, SHORT, count 1
-  tiff += static_cast<char>(0);
-  tiff += static_cast<char>(orientation);
-  tiff += std::string("\0\0", 2);      // value padding
-  tiff += std::string("\0\0\0\0", 4);  // no next IFD
-  const std::string payload = std::string("Exif\0\0", 6) + tiff;
-  const std::size_t length = payload.size() + 2;
-  std::string app1 = "\xFF\xE1";
-  app1 += static_cast<char>(length >> 8);
-  app1 += static_cast<char>(length & 0xFF);
-  app1 += payload;
-  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
-}
-
 std::string ReadBytes(const fs::path& file) { return ReadText(file); }
 
 QStringList ItemTexts(const QListWidget* list) {
@@ -149,16 +105,7 @@ class TestImgResize : public QObject {
   }
 
   // Chooses folder in the tree and file in the list; false when the file is not listed.
-  static bool Choose(TfrmImgResize& w, const fs::path& file) {
-    auto* tree = w.findChild<QTreeView*>(QStringLiteral("DirLBXP"));
-    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
-    tree->setCurrentIndex(model->index(QPathStr(file.parent_path())));
-    auto* list = w.findChild<QListWidget*>(QStringLiteral("FileLBXP"));
-    const QList<QListWidgetItem*> items = list->findItems(QPathStr(file.filename()), Qt::MatchExactly);
-    if (items.isEmpty()) return false;
-    list->setCurrentItem(items.first());
-    return true;
-  }
+  static bool Choose(TfrmImgResize& w, const fs::path& file) { return ChooseInResizer(w, file); }
 
   static void Click(TfrmImgResize& w, const char* button) {
     auto* b = w.findChild<QPushButton*>(QLatin1String(button));

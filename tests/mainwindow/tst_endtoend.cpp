@@ -1,16 +1,25 @@
-// A whole working session on the real windows: the start-up wizard creates a
+// Whole working sessions on the real windows: the start-up wizard creates a
 // site from the shipped template, Save asks for a name and writes the archive,
-// Close empties the working folder, and the recent entry opens it again.
+// Close empties the working folder, and the recent entry opens it again; a
+// phone photo enters the new site as a site image through the image resizer
+// and the movie in the preview shows it.
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include <QAction>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -18,10 +27,13 @@
 
 #include "app/common/application.h"
 #include "app/common/filedialogs.h"
+#include "app/design/maininfopage.h"
+#include "app/images/frmimgresize.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/templates/frmwizard.h"
 #include "app/common/messagebox.h"
 #include "core/common/folders.h"
+#include "core/images/codecs.h"
 
 #include "support/app_test_support.h"
 
@@ -40,6 +52,57 @@ double PlayerHeight(QWebEngineView& view) {
                      " return p ? p.getBoundingClientRect().height : -1; })()"),
       5000);
   return height.isValid() ? height.toDouble() : -2;
+}
+
+// What the movie in the view shows, as it reports it; an empty object while
+// there is no movie or it gives no answer.
+QJsonObject MovieState(QWebEngineView& view) {
+  const QVariant state = RunScript(
+      view.page(),
+      QStringLiteral("(function () { var p = document.querySelector('ruffle-embed, ruffle-object, ruffle-player');"
+                     " try { return p && p.trelvoState ? p.trelvoState() : ''; } catch (e) { return ''; } })()"),
+      5000);
+  return QJsonDocument::fromJson(state.toString().toUtf8()).object();
+}
+
+// The report of the site image with the given id.
+QJsonObject SiteImageReport(const QJsonObject& state, int id) {
+  for (const QJsonValue image : state.value(QStringLiteral("images")).toArray())
+    if (image.toObject().value(QStringLiteral("id")).toInt() == id) return image.toObject();
+  return {};
+}
+
+// Waits until the movie reports the site image `id` loaded from src (any
+// file when src is empty) and gives that report; an empty object after
+// timeoutMs. The player needs a while to start on a software renderer, and
+// while it starts its page has no answer.
+QJsonObject WaitForSiteImage(QWebEngineView& view, int id, const QString& src, int timeoutMs) {
+  QJsonObject report;
+  QTest::qWaitFor(
+      [&] {
+        const QJsonObject image = SiteImageReport(MovieState(view), id);
+        if (image.value(QStringLiteral("state")).toString() != QStringLiteral("loaded")) return false;
+        if (!src.isEmpty() && image.value(QStringLiteral("src")).toString() != src) return false;
+        report = image;
+        return true;
+      },
+      timeoutMs);
+  return report;
+}
+
+// The start-up wizard's way to a new site: "Create New Flash Website", the
+// first template, Open.
+TfrmMain::WizardHook NewSiteFromTheFirstTemplate(bool& shown) {
+  return [&shown](TfrmWizard& wizard, std::optional<TfrmWizard::StartOption>) {
+    shown = true;
+    wizard.show();
+    QVERIFY(wizard.radioNewSitePro->isChecked());
+    wizard.butNext->click();
+    QVERIFY(wizard.lwFiles->count() > 0);
+    wizard.lwFiles->setCurrentRow(0);
+    QVERIFY(wizard.btnSelOpen->isEnabled());
+    wizard.btnSelOpen->click();
+  };
 }
 
 }  // namespace
@@ -75,16 +138,7 @@ class TestEndToEnd : public QObject {
   void newSiteSaveCloseAndReopen() {
     // The start-up wizard: "Create New Flash Website", the first template, Open.
     bool wizardShown = false;
-    TfrmMain::SetWizardHook([&wizardShown](TfrmWizard& wizard, std::optional<TfrmWizard::StartOption>) {
-      wizardShown = true;
-      wizard.show();
-      QVERIFY(wizard.radioNewSitePro->isChecked());
-      wizard.butNext->click();
-      QVERIFY(wizard.lwFiles->count() > 0);
-      wizard.lwFiles->setCurrentRow(0);
-      QVERIFY(wizard.btnSelOpen->isEnabled());
-      wizard.btnSelOpen->click();
-    });
+    TfrmMain::SetWizardHook(NewSiteFromTheFirstTemplate(wizardShown));
 
     const auto window = NewMainWindow(folders_);
     TfrmMain& w = *window;
@@ -141,6 +195,68 @@ class TestEndToEnd : public QObject {
     QCOMPARE(w.Project->ProjectFile, saved.string());
     QVERIFY(fs::is_regular_file(folders_.workDir / "index.swf"));
     QVERIFY(messages_->messages.isEmpty());
+  }
+
+  // A photo from a phone (4000 x 3000 pixels stored sideways, with the EXIF
+  // orientation 6) becomes the logo of a new site: the resizer fits it upright
+  // to the logo's slot, and the movie in the preview loads the new picture.
+  void phonePhotoBecomesTheLogoUpright() {
+    trelvo::TAppSettings settings;
+    settings.AutoRefresh = true;
+    WriteSettings(folders_, settings);
+    bool wizardShown = false;
+    TfrmMain::SetWizardHook(NewSiteFromTheFirstTemplate(wizardShown));
+    const auto window = NewMainWindow(folders_);
+    TfrmMain& w = *window;
+    QVERIFY(ShowMainWindow(w));
+    QTRY_VERIFY(wizardShown);
+    QVERIFY(!WaitForSiteImage(*w.WB, 1, QStringLiteral("zqcontent/logo.jpg"), 90000).isEmpty());
+
+    // Stored with the left half red: upright, the top half is red.
+    const fs::path photo = fs::path(root_->path().toStdString()) / "Pictures" / "IMG_2041.JPG";
+    WriteText(photo, JpegWithOrientation(RedLeftBlueRight(4000, 3000), 6));
+
+    auto* page = w.findChild<TMainInfoPage*>(QStringLiteral("pageMainInfo"));
+    QVERIFY(page);
+    const int logo = page->comboMainImages->findText(QStringLiteral("Logo"));
+    QCOMPARE(logo, 0);
+    page->comboMainImages->setCurrentIndex(logo);
+    QStringList resizers;
+    {
+      DialogAnswer answer([&](QDialog& dialog) {
+        auto* resizer = qobject_cast<TfrmImgResize*>(&dialog);
+        if (!resizer) return int(QDialog::Rejected);
+        resizers << dialog.objectName();
+        if (!ChooseInResizer(*resizer, photo)) return int(QDialog::Rejected);
+        if (!resizer->rbBestFit->isChecked()) return int(QDialog::Rejected);
+        resizer->bbtnImprt->click();
+        return resizer->result();
+      });
+      QTest::mouseClick(page->butMainImagesImport, Qt::LeftButton);
+    }
+    QCOMPARE(resizers, QStringList{QStringLiteral("frmImgResize")});
+    QVERIFY2(messages_->messages.isEmpty(), qPrintable(messages_->Texts().join(QLatin1Char('|'))));
+
+    // The slot of the logo is 160 x 72; the picture fills it upright.
+    const std::string src = "zqcontent/IMG_2041.jpg";
+    QCOMPARE(w.Project->GetAttribute("/template/main/img[@id=\"1\"]", "src"), src);
+    QCOMPARE(page->editMainImage->text(), QString::fromStdString(src));
+    const trelvo::Image logoPicture = trelvo::DecodeImageFile(folders_.workDir / src);
+    QCOMPARE(logoPicture.width, 160);
+    QCOMPARE(logoPicture.height, 72);
+    const auto pixel = [&](int x, int y) {
+      const std::uint8_t* p = logoPicture.row(y) + x * 4;
+      return QColor(p[0], p[1], p[2]);
+    };
+    QVERIFY(pixel(80, 8).red() > 200 && pixel(80, 8).blue() < 60);
+    QVERIFY(pixel(80, 64).blue() > 200 && pixel(80, 64).red() < 60);
+    QVERIFY(w.Project->Modified);
+
+    // Auto-refresh is on: the preview reloads and the movie shows the photo.
+    const QJsonObject shown = WaitForSiteImage(*w.WB, 1, QString::fromStdString(src), 90000);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.value(QStringLiteral("width")).toInt(), 160);
+    QCOMPARE(shown.value(QStringLiteral("height")).toInt(), 72);
   }
 };
 

@@ -3,10 +3,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <QFileSystemModel>
+#include <QListWidget>
+#include <QTreeView>
 #include <QWebEnginePage>
 
+#include "app/images/frmimgresize.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/preview/preview.h"
+#include "core/images/codecs.h"
 #include "core/settings/secret_store.h"
 
 namespace fs = std::filesystem;
@@ -98,4 +103,57 @@ QVariant RunScript(QWebEnginePage* page, const QString& script, int timeoutMs) {
   });
   if (!QTest::qWaitFor([&] { return answer->done; }, timeoutMs)) qWarning("the script gave no result");
   return answer->result;
+}
+
+trelvo::Image Plain(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  trelvo::Image image(width, height);
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    image.pixels[i] = r;
+    image.pixels[i + 1] = g;
+    image.pixels[i + 2] = b;
+    image.pixels[i + 3] = 255;
+  }
+  return image;
+}
+
+trelvo::Image RedLeftBlueRight(int width, int height) {
+  trelvo::Image image = Plain(width, height, 0, 0, 255);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width / 2; ++x) {
+      std::uint8_t* p = image.row(y) + x * 4;
+      p[0] = 255;
+      p[2] = 0;
+    }
+  return image;
+}
+
+std::string JpegWithOrientation(const trelvo::Image& stored, int orientation) {
+  const std::string jpeg = trelvo::EncodeJpeg(stored, 95);
+  std::string tiff = std::string("MM\0*\0\0\0\x08", 8);  // header, first IFD at 8
+  tiff += std::string("\0\x01", 2);                      // one entry
+  tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);    // Orientation, SHORT, count 1
+  tiff += static_cast<char>(0);
+  tiff += static_cast<char>(orientation);
+  tiff += std::string("\0\0", 2);      // value padding
+  tiff += std::string("\0\0\0\0", 4);  // no next IFD
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const std::size_t length = payload.size() + 2;
+  std::string app1 = "\xFF\xE1";
+  app1 += static_cast<char>(length >> 8);
+  app1 += static_cast<char>(length & 0xFF);
+  app1 += payload;
+  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+bool ChooseInResizer(TfrmImgResize& resizer, const std::filesystem::path& file) {
+  auto* tree = resizer.findChild<QTreeView*>(QStringLiteral("DirLBXP"));
+  auto* model = tree ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
+  auto* list = resizer.findChild<QListWidget*>(QStringLiteral("FileLBXP"));
+  if (!model || !list) return false;
+  tree->setCurrentIndex(model->index(QString::fromStdString(file.parent_path().string())));
+  const QList<QListWidgetItem*> items =
+      list->findItems(QString::fromStdString(file.filename().string()), Qt::MatchExactly);
+  if (items.isEmpty()) return false;
+  list->setCurrentItem(items.first());
+  return true;
 }

@@ -4,6 +4,7 @@
 // page and the main() that runs a test object under TApplication.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,8 +22,10 @@
 #include "app/document/textbinding.h"
 #include "core/settings/app_settings.h"
 #include "core/common/folders.h"
+#include "core/images/image.h"
 
 class QWebEnginePage;
+class TfrmImgResize;
 class TfrmMain;
 
 // Answers every message box with `answer` and keeps what was asked.
@@ -86,6 +89,17 @@ class FileDialogAnswer {
   FileDialogHook previous_;
 };
 
+
+// Pictures as the tests need them: one colour; the left half red and the
+// right half blue; a JPEG with an EXIF orientation, as a phone writes it (an
+// APP1 segment right after the start of image, big-endian TIFF, one entry).
+trelvo::Image Plain(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+trelvo::Image RedLeftBlueRight(int width, int height);
+std::string JpegWithOrientation(const trelvo::Image& stored, int orientation);
+
+// Chooses file in the image resizer's folder tree and file list, as a click
+// would; false when the list does not offer it.
+bool ChooseInResizer(TfrmImgResize& resizer, const std::filesystem::path& file);
 
 // Writes text as the whole file, creating its folder first.
 void WriteText(const std::filesystem::path& file, const std::string& text);
