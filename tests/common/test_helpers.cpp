@@ -116,22 +116,6 @@ TEST(HelpersText, Separators) {
 // ---------------------------------------------------------------------------
 // Colours
 
-TEST(HelpersText, FillMessage) {
-  const struct {
-    const char* text;
-    std::initializer_list<std::string_view> values;
-    const char* expected;
-  } cases[] = {
-      {"Files %s already exist", {"a.jpg"}, "Files a.jpg already exist"},
-      {"%s and %s", {"one", "two"}, "one and two"},
-      {"%s and %s", {"one"}, "one and %s"},
-      {"no place", {"dropped"}, "no place"},
-      // A value holding "%s" is not filled again.
-      {"%s then %s", {"%s", "x"}, "%s then x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FillMessage(c.text, c.values), c.expected) << c.text;
-}
-
 TEST(HelpersColor, ParseValidTexts) {
   const struct {
     const char* text;

@@ -5,6 +5,7 @@
 
 #include "core/common/helpers.h"
 #include "core/design/site_images.h"
+#include "core/settings/text_tables.h"
 #include "core/design/site_objects.h"
 #include "core/document/project.h"
 #include "support/test_support.h"
@@ -191,7 +192,7 @@ TEST_F(SiteImagesTest, ChangeOpensOnlyExistingResizableFiles) {
       EXPECT_EQ(change.Request.ResizeMode, 1);
     }
     if (c.result == R::FileMissing) {
-      EXPECT_EQ(FillMessage("File %s does not exist", {change.File.string()}),
+      EXPECT_EQ(FormatText("File %s does not exist", {change.File.string()}),
                 "File " + (work / "zqcontent" / "gone.jpg").string() + " does not exist");
     }
   }

@@ -11,7 +11,7 @@ std::optional<TResizerResult> RunImageChange(QWidget* parent, const trelvo::TIma
     case Result::Open:
       return RunImageResizer(parent, change.Request);
     case Result::FileMissing:
-      ShowMessage(trelvo::FillMessage(texts.Message(trelvo::msg::kFileDoesNotExist), {change.File.string()}),
+      ShowMessage(trelvo::FormatText(texts.Message(trelvo::msg::kFileDoesNotExist), {change.File.string()}),
                   MsgType::Information, MsgButtons::Ok);
       return std::nullopt;
     case Result::NoImage:

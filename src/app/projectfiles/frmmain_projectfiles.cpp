@@ -21,6 +21,7 @@
 #include "core/design/site_objects.h"
 #include "core/projectfiles/archive.h"
 #include "core/projectfiles/project_files.h"
+#include "core/settings/text_tables.h"
 
 using trelvo::TProject;
 namespace fs = std::filesystem;
@@ -224,11 +225,11 @@ bool TfrmMain::OfferLeftBackup(const fs::path& projectFile) {
   if (fs::exists(projectFile, error)) return true;
   const fs::path backup = trelvo::LeftBackupFor(projectFile);
   if (backup.empty()) return true;  // the unpack reports the missing file
-  const std::string question = trelvo::FillMessage(kRestoreBackup, {projectFile.string(), backup.string()});
+  const std::string question = trelvo::FormatText(kRestoreBackup, {projectFile.string(), backup.string()});
   if (ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes) return false;
   std::string why;
   if (trelvo::RestoreBackup(backup, projectFile, &why)) return true;
-  ShowMessage(trelvo::FillMessage(kCannotRestoreBackup, {why}), MsgType::Error, MsgButtons::Ok);
+  ShowMessage(trelvo::FormatText(kCannotRestoreBackup, {why}), MsgType::Error, MsgButtons::Ok);
   return false;
 }
 

@@ -297,18 +297,6 @@ std::string ColorToDocText(Color color) { return "0x" + ColorToPlainText(color);
 
 std::string ColorToEditText(Color color) { return "#" + ColorToPlainText(color); }
 
-std::string FillMessage(std::string_view text, std::initializer_list<std::string_view> values) {
-  std::string out;
-  auto value = values.begin();
-  std::size_t from = 0;
-  for (std::size_t at = text.find("%s"); at != std::string_view::npos && value != values.end();
-       at = text.find("%s", from)) {
-    out.append(text.substr(from, at - from)).append(*value++);
-    from = at + 2;
-  }
-  return out.append(text.substr(from));
-}
-
 namespace {
 
 [[noreturn]] void ThrowWriteError(const fs::path& file, int err) {

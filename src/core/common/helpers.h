@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -64,9 +63,6 @@ std::string ToSlashes(std::string_view path);
 std::string ToBackslashes(std::string_view path);
 
 std::string Trim(std::string_view text);
-// The message text with its "%s" replaced by values, one after the other;
-// a "%s" without a value stays, values without a "%s" are dropped.
-std::string FillMessage(std::string_view text, std::initializer_list<std::string_view> values);
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);
 
