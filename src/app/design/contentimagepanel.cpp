@@ -1,3 +1,4 @@
+#include "app/common/controls.h"
 #include "app/design/contentimagepanel.h"
 
 #include <QAction>
@@ -20,16 +21,8 @@ namespace {
 constexpr int kPanelWidth = 190;
 constexpr int kBoxHeight = 90;
 
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
+QLabel* NewIndicator(QWidget* parent, const char* name, const QString& caption) {
+  auto* label = NewLabel(parent, name, caption);
   label->setAlignment(Qt::AlignCenter);
   label->setVisible(false);
   return label;
@@ -58,18 +51,18 @@ TContentImagePanel::TContentImagePanel(const trelvo::TextTables& texts, QWidget*
   for (QPushButton* button : {butContentLoadIm, butContentChangeIm, butContentDelIm}) buttons->addWidget(button);
   layout->addLayout(buttons);
 
-  imageContent = NewLabel(this, "imageContent", {});
+  imageContent = NewIndicator(this, "imageContent", {});
   imageContent->setMinimumHeight(kBoxHeight);
   imageContent->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   imageContent->setContextMenuPolicy(Qt::CustomContextMenu);
   imageContent->installEventFilter(this);
-  lblSwfFile = NewLabel(this, "lblSwfFile", tr("SWF FILE"));
+  lblSwfFile = NewIndicator(this, "lblSwfFile", tr("SWF FILE"));
   QFont bold = lblSwfFile->font();
   bold.setBold(true);
   lblSwfFile->setFont(bold);
-  lblSwfFileName = NewLabel(this, "lblSwfFileName", {});
+  lblSwfFileName = NewIndicator(this, "lblSwfFileName", {});
   lblSwfFileName->setWordWrap(true);
-  lblImageNotFound = NewLabel(this, "lblImageNotFound", tr("Image Not Found"));
+  lblImageNotFound = NewIndicator(this, "lblImageNotFound", tr("Image Not Found"));
   layout->addWidget(imageContent, 1);
   layout->addWidget(lblSwfFile);
   layout->addWidget(lblSwfFileName);

@@ -1,3 +1,4 @@
+#include "app/common/controls.h"
 #include "app/design/maininfopage.h"
 
 #include <QCheckBox>
@@ -22,13 +23,6 @@ namespace {
 constexpr int kInitialAlpha = 100;
 constexpr int kClosedAlpha = 50;
 constexpr int kSiteImagesWidth = 260;
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
 
 }  // namespace
 

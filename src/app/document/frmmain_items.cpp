@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "app/common/controls.h"
 #include "app/common/filedialogs.h"
 #include "app/design/contentimagepanel.h"
 #include "app/document/frmlink.h"
@@ -88,13 +89,6 @@ const char* LinkTargetOfTag(int tag) {
     default:
       return nullptr;
   }
-}
-
-QPushButton* NewPushButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
 }
 
 QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption) {
@@ -188,9 +182,9 @@ void TfrmMain::CreateLinkPage() {
   }
   connect(pmLinkTarget, &QMenu::triggered, this, &TfrmMain::miLinkTargetClick);
 
-  butAdvanceLink = NewPushButton(pageLink, "butAdvanceLink", tr("Custom Setting"));
-  butContactLink = NewPushButton(pageLink, "butContactLink", tr("Set As Contact Form"));
-  butTestLink = NewPushButton(pageLink, "butTestLink", tr("Go To Location"));
+  butAdvanceLink = NewButton(pageLink, "butAdvanceLink", tr("Custom Setting"));
+  butContactLink = NewButton(pageLink, "butContactLink", tr("Set As Contact Form"));
+  butTestLink = NewButton(pageLink, "butTestLink", tr("Go To Location"));
   butTestLink->setVisible(false);
 
   layout->addWidget(lblLinkSrc, 0, 0);
@@ -222,7 +216,7 @@ void TfrmMain::CreateFilePage() {
   rbImageFlashExternal = NewRadio(pageFile, "rbImageFlashExternal", tr("External Image/Flash"));
   editFileSrc = new QLineEdit(pageFile);
   editFileSrc->setObjectName(QStringLiteral("editFileSrc"));
-  butFileBrowse = NewPushButton(pageFile, "butFileBrowse", tr("Browse..."));
+  butFileBrowse = NewButton(pageFile, "butFileBrowse", tr("Browse..."));
   layout->addWidget(rbImageFlashExternal, 0, 0);
   layout->addWidget(editFileSrc, 0, 1);
   layout->addWidget(butFileBrowse, 0, 2);
@@ -256,7 +250,7 @@ void TfrmMain::CreateFilePage() {
   int row = 1;
   for (const Module& module : modules) {
     QRadioButton* radio = NewRadio(pageFile, module.radioName, tr(module.radioCaption));
-    QPushButton* button = NewPushButton(pageFile, module.buttonName, tr(module.buttonCaption));
+    QPushButton* button = NewButton(pageFile, module.buttonName, tr(module.buttonCaption));
     button->setEnabled(false);
     this->*module.radio = radio;
     this->*module.button = button;

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/common/controls.h"
 #include "app/common/filedialogs.h"
 #include "app/design/contentimagepanel.h"
 #include "app/document/frmfontsize.h"
@@ -34,13 +35,6 @@ constexpr int kContentToolPanelHeight = 31;
 constexpr int kTagButtonHeight = 21;
 constexpr int kNormalBottomHeight = 213;
 constexpr int kEnlargedBottomHeight = 350;
-
-QPushButton* NewTabButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
 
 }  // namespace
 
@@ -71,7 +65,7 @@ void TfrmMain::CreateTextPage() {
       {&TfrmMain::btnEdit, "btnEdit", QT_TR_NOOP("Edit"), &TfrmMain::btnEditClick},
   };
   for (const Button& b : tabButtons) {
-    QPushButton* button = NewTabButton(panelTabBut, b.name, tr(b.caption));
+    QPushButton* button = NewButton(panelTabBut, b.name, tr(b.caption));
     connect(button, &QPushButton::clicked, this, b.handler);
     buttons->addWidget(button);
     this->*b.member = button;

@@ -1,3 +1,4 @@
+#include "app/common/controls.h"
 #include "app/images/frmimagemanager.h"
 
 #include <optional>
@@ -38,19 +39,6 @@ constexpr int kResizeModeCount = 4;
 constexpr const char* kTargetBlank = "_blank";
 constexpr const char* kTargetSelf = "_self";
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption = {}) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 TfrmImageManager::TfrmImageManager(trelvo::TProject& project, const trelvo::TextTables& texts,
@@ -90,7 +78,7 @@ TfrmImageManager::TfrmImageManager(trelvo::TProject& project, const trelvo::Text
   sboxSiteImage->setAlignment(Qt::AlignCenter);
   auto* box = new QWidget(sboxSiteImage);
   auto* boxLayout = new QVBoxLayout(box);
-  imgSiteImage = NewLabel(box, "imgSiteImage");
+  imgSiteImage = NewLabel(box, "imgSiteImage", QString());
   imgSiteImage->setAlignment(Qt::AlignCenter);
   labelSiteImageSwfFile = NewLabel(box, "labelSiteImageSwfFile", tr("SWF FILE"));
   labelSiteImageSwfFile->setAlignment(Qt::AlignCenter);
@@ -98,7 +86,7 @@ TfrmImageManager::TfrmImageManager(trelvo::TProject& project, const trelvo::Text
   swfFont.setBold(true);
   swfFont.setPointSize(swfFont.pointSize() + 6);
   labelSiteImageSwfFile->setFont(swfFont);
-  labelSiteImageSwfFileName = NewLabel(box, "labelSiteImageSwfFileName");
+  labelSiteImageSwfFileName = NewLabel(box, "labelSiteImageSwfFileName", QString());
   labelSiteImageSwfFileName->setAlignment(Qt::AlignCenter);
   labelSiteImageSwfFileName->setTextFormat(Qt::PlainText);
   boxLayout->addStretch(1);
@@ -111,9 +99,9 @@ TfrmImageManager::TfrmImageManager(trelvo::TProject& project, const trelvo::Text
   right->addWidget(sboxSiteImage, 1);
 
   auto* lines = new QHBoxLayout();
-  lbImageDescription = NewLabel(this, "lbImageDescription");
+  lbImageDescription = NewLabel(this, "lbImageDescription", QString());
   lbImageDescription->setTextFormat(Qt::PlainText);
-  lbSizeInfo = NewLabel(this, "lbSizeInfo");
+  lbSizeInfo = NewLabel(this, "lbSizeInfo", QString());
   lbSizeInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lines->addWidget(lbImageDescription, 1);
   lines->addWidget(lbSizeInfo);

@@ -1,3 +1,4 @@
+#include "app/common/controls.h"
 #include "app/images/frmimgresize.h"
 
 #include <algorithm>
@@ -109,20 +110,6 @@ QImage ImageView(trelvo::Image& image) {
   return QImage(image.pixels.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
 }
 
-QPushButton* NewButton(const QString& text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  // Enter in a size field applies the size; it must not press a button.
-  button->setAutoDefault(false);
-  return button;
-}
-
-QLabel* NewLabel(const QString& text, const char* name, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  return label;
-}
-
 // A whole number in a size field, as the user typed it.
 bool ReadWholeNumber(const QLineEdit* field, int& value) {
   bool ok = false;
@@ -187,10 +174,10 @@ void TfrmImgResize::BuildControls() {
   layout->addWidget(pages, 1);
 
   auto* buttons = new QHBoxLayout();
-  bbtnPrev = NewButton(tr("<< &Prev"), "bbtnPrev", this);
-  bbtnImprt = NewButton(Caption(kCapImportImage), "bbtnImprt", this);
-  bbtnNext = NewButton(Caption(kCapResizeImage), "bbtnNext", this);
-  bbtnExit = NewButton(tr("Close"), "bbtnExit", this);
+  bbtnPrev = NewButton(this, "bbtnPrev", tr("<< &Prev"));
+  bbtnImprt = NewButton(this, "bbtnImprt", Caption(kCapImportImage));
+  bbtnNext = NewButton(this, "bbtnNext", Caption(kCapResizeImage));
+  bbtnExit = NewButton(this, "bbtnExit", tr("Close"));
   buttons->addWidget(bbtnPrev);
   buttons->addStretch(1);
   buttons->addWidget(bbtnImprt);
@@ -212,7 +199,7 @@ QWidget* TfrmImgResize::BuildChoosePanel() {
 
   auto* pathRow = new QHBoxLayout();
   pathRow->addWidget(new QLabel(tr("Image:"), pnlOpen));
-  lblOImgPth = NewLabel(QString(), "lblOImgPth", pnlOpen);
+  lblOImgPth = NewLabel(pnlOpen, "lblOImgPth", QString());
   lblOImgPth->setTextFormat(Qt::PlainText);
   pathRow->addWidget(lblOImgPth, 1);
   grid->addLayout(pathRow, 0, 0, 1, 2);
@@ -247,7 +234,7 @@ QWidget* TfrmImgResize::BuildChoosePanel() {
   wbOPrw->setMinimumSize(320, 240);
   wbOPrw->setContextMenuPolicy(Qt::NoContextMenu);
   right->addWidget(wbOPrw, 1);
-  lblOImgSize = NewLabel(QString(), "lblOImgSize", pnlOpen);
+  lblOImgSize = NewLabel(pnlOpen, "lblOImgSize", QString());
   right->addWidget(lblOImgSize);
   rbBestFit = new QRadioButton(tr("Best Fit"), pnlOpen);
   rbBestFit->setObjectName(QStringLiteral("rbBestFit"));
@@ -292,7 +279,7 @@ QWidget* TfrmImgResize::BuildResizePanel() {
 
   auto* pathRow = new QHBoxLayout();
   pathRow->addWidget(new QLabel(tr("Image:"), pnlResize));
-  lblRImgPth = NewLabel(QString(), "lblRImgPth", pnlResize);
+  lblRImgPth = NewLabel(pnlResize, "lblRImgPth", QString());
   lblRImgPth->setTextFormat(Qt::PlainText);
   pathRow->addWidget(lblRImgPth, 1);
   layout->addLayout(pathRow);
@@ -300,7 +287,7 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   sbRPrw = new QScrollArea(pnlResize);
   sbRPrw->setObjectName(QStringLiteral("sbRPrw"));
   sbRPrw->setAlignment(Qt::AlignCenter);
-  imgRPrw = NewLabel(QString(), "imgRPrw", sbRPrw);
+  imgRPrw = NewLabel(sbRPrw, "imgRPrw", QString());
   sbRPrw->setWidget(imgRPrw);
   layout->addWidget(sbRPrw, 1);
 
@@ -332,8 +319,8 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   chbAScale = new QCheckBox(tr("auto scale"), pnlResize);
   chbAScale->setObjectName(QStringLiteral("chbAScale"));
   sizes->addWidget(chbAScale, 1, 6);
-  bbtnBestFit = NewButton(tr("Load best fit setting"), "bbtnBestFit", pnlResize);
-  bbtnApplyCh = NewButton(tr("Apply"), "bbtnApplyCh", pnlResize);
+  bbtnBestFit = NewButton(pnlResize, "bbtnBestFit", tr("Load best fit setting"));
+  bbtnApplyCh = NewButton(pnlResize, "bbtnApplyCh", tr("Apply"));
   sizes->addWidget(bbtnBestFit, 1, 7);
   sizes->addWidget(bbtnApplyCh, 1, 8);
   sizes->setColumnStretch(9, 1);
@@ -349,8 +336,8 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   };
   tbBright = newSlider("tbBright", 200);
   tbContrast = newSlider("tbContrast", 100);
-  lblBrightValue = NewLabel(QString::number(tbBright->value() / 2), "lblBrightValue", pnlResize);
-  lblContrastValue = NewLabel(QString::number(tbContrast->value()), "lblContrastValue", pnlResize);
+  lblBrightValue = NewLabel(pnlResize, "lblBrightValue", QString::number(tbBright->value() / 2));
+  lblContrastValue = NewLabel(pnlResize, "lblContrastValue", QString::number(tbContrast->value()));
   sliders->addWidget(new QLabel(tr("Brightness"), pnlResize), 0, 0);
   sliders->addWidget(new QLabel(QStringLiteral("-"), pnlResize), 0, 1);
   sliders->addWidget(tbBright, 0, 2);
@@ -365,7 +352,7 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   cbResizeMethodResize = new QComboBox(pnlResize);
   cbResizeMethodResize->setObjectName(QStringLiteral("cbResizeMethodResize"));
   sliders->addWidget(cbResizeMethodResize, 0, 6);
-  auto* pngNote = NewLabel(tr("* Edit PNG Image will lost the transparent properties."), "lblPngNote", pnlResize);
+  auto* pngNote = NewLabel(pnlResize, "lblPngNote", tr("* Edit PNG Image will lost the transparent properties."));
   pngNote->setStyleSheet(QStringLiteral("color: red"));
   sliders->addWidget(pngNote, 1, 5, 1, 2);
   layout->addLayout(sliders);
@@ -373,7 +360,7 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   auto* destination = new QGroupBox(tr("Destination File Properties"), pnlResize);
   auto* destinationRow = new QHBoxLayout(destination);
   destinationRow->addWidget(new QLabel(tr("Path:"), destination));
-  lblDstPth = NewLabel(QString(), "lblDstPth", destination);
+  lblDstPth = NewLabel(destination, "lblDstPth", QString());
   lblDstPth->setTextFormat(Qt::PlainText);
   destinationRow->addWidget(lblDstPth, 1);
   spbtnChDstPth = new QToolButton(destination);

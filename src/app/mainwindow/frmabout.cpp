@@ -1,3 +1,4 @@
+#include "app/common/controls.h"
 #include "app/mainwindow/frmabout.h"
 
 #include <QFile>
@@ -32,12 +33,6 @@ constexpr Component kLibraries[] = {
     {"libsecret", "LGPL-2.1+"},
 };
 
-QLabel* NewLabel(const char* name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  return label;
-}
-
 }  // namespace
 
 TfrmAbout::TfrmAbout(const std::filesystem::path& playerDir, QWidget* parent) : QDialog(parent) {
@@ -47,18 +42,18 @@ TfrmAbout::TfrmAbout(const std::filesystem::path& playerDir, QWidget* parent) : 
   resize(460, 500);
   auto* layout = new QVBoxLayout(this);
 
-  lblProductName = NewLabel("lblProductName", product, this);
+  lblProductName = NewLabel(this, "lblProductName", product);
   QFont title = lblProductName->font();
   title.setPointSizeF(title.pointSizeF() * 1.5);
   title.setBold(true);
   lblProductName->setFont(title);
   layout->addWidget(lblProductName);
-  lblVersion = NewLabel("lblVersion", tr("Version %1").arg(QStringLiteral(TRELVO_VERSION)), this);
+  lblVersion = NewLabel(this, "lblVersion", tr("Version %1").arg(QStringLiteral(TRELVO_VERSION)));
   lblVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(lblVersion);
   layout->addSpacing(12);
 
-  lblComponents = NewLabel("lblComponents", tr("Built with:"), this);
+  lblComponents = NewLabel(this, "lblComponents", tr("Built with:"));
   layout->addWidget(lblComponents);
   tblComponents = new QTableWidget(0, 2, this);
   tblComponents->setObjectName(QStringLiteral("tblComponents"));

@@ -1,3 +1,4 @@
+#include "app/common/controls.h"
 #include "app/templates/frmwizard.h"
 
 #include <algorithm>
@@ -51,19 +52,6 @@ constexpr int kCaptionAllTemplates = 43;
 
 // The page the open page shows when a folder holds no project.
 constexpr const char* kEmptyPreviewPage = "empty.html";
-
-QLabel* NewLabel(const char* name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  return label;
-}
-
-QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
 
 // A row of buttons at the right-hand end of a page.
 QHBoxLayout* NewButtonRow(std::initializer_list<QPushButton*> buttons) {
@@ -176,7 +164,7 @@ QWidget* TfrmWizard::CreateStartPage() {
   auto* outer = new QHBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
 
-  imageBanner = NewLabel("imageBanner", {}, page);
+  imageBanner = NewLabel(page, "imageBanner", {});
   imageBanner->setPixmap(DrawBanner(160, 620));
   imageBanner->setFixedWidth(160);
   imageBanner->setScaledContents(true);
@@ -195,7 +183,7 @@ QWidget* TfrmWizard::CreateStartPage() {
     radio->setFont(bold);
     right->addWidget(radio);
     if (labelName) {
-      *label = NewLabel(labelName, description, page);
+      *label = NewLabel(page, labelName, description);
       (*label)->setWordWrap(true);
       (*label)->setContentsMargins(24, 0, 0, 10);
       right->addWidget(*label);
@@ -217,16 +205,15 @@ QWidget* TfrmWizard::CreateStartPage() {
   listboxRecentProjects->setObjectName(QStringLiteral("listboxRecentProjects"));
   listboxRecentProjects->setSelectionMode(QAbstractItemView::SingleSelection);
   right->addWidget(listboxRecentProjects, 1);
-  lblStartRecentError = NewLabel("lblStartRecentError", tr("The selected project file no longer exists in this location."),
-                                 page);
+  lblStartRecentError = NewLabel(page, "lblStartRecentError", tr("The selected project file no longer exists in this location."));
   lblStartRecentError->setStyleSheet(QStringLiteral("color: #C00000;"));
   lblStartRecentError->hide();
   right->addWidget(lblStartRecentError);
 
-  butNext = NewButton("butNext", tr("&Next"), page);
+  butNext = NewButton(page, "butNext", tr("&Next"));
   butNext->setDefault(true);
-  butClose = NewButton("butClose", tr("&Close"), page);
-  butExit = NewButton("butExit", tr("&Exit"), page);
+  butClose = NewButton(page, "butClose", tr("&Close"));
+  butExit = NewButton(page, "butExit", tr("&Exit"));
   right->addLayout(NewButtonRow({butNext, butClose, butExit}));
 
   for (QRadioButton* radio : {radioNewSitePro, radioOpen, radioOpenSample})
@@ -255,7 +242,7 @@ QWidget* TfrmWizard::CreateSelectPage() {
   cbxProThemeList->setMinimumWidth(240);
   top->addWidget(cbxProThemeList);
   top->addStretch(1);
-  lblSelPage = NewLabel("lblSelPage", {}, page);
+  lblSelPage = NewLabel(page, "lblSelPage", {});
   top->addWidget(lblSelPage);
   layout->addLayout(top);
 
@@ -271,9 +258,9 @@ QWidget* TfrmWizard::CreateSelectPage() {
   lwFiles->setSelectionMode(QAbstractItemView::SingleSelection);
   layout->addWidget(lwFiles, 1);
 
-  btnSelBack = NewButton("btnSelBack", tr("&Back"), page);
-  btnSelOpen = NewButton("btnSelOpen", tr("&Open"), page);
-  btnSelExit = NewButton("btnSelExit", tr("&Cancel"), page);
+  btnSelBack = NewButton(page, "btnSelBack", tr("&Back"));
+  btnSelOpen = NewButton(page, "btnSelOpen", tr("&Open"));
+  btnSelExit = NewButton(page, "btnSelExit", tr("&Cancel"));
   layout->addLayout(NewButtonRow({btnSelBack, btnSelOpen, btnSelExit}));
 
   connect(cbxProThemeList, qOverload<int>(&QComboBox::activated), this, &TfrmWizard::cbxProThemeListChange);
@@ -293,7 +280,7 @@ QWidget* TfrmWizard::CreateOpenPage() {
 
   auto* left = new QVBoxLayout;
   columns->addLayout(left, 2);
-  lblOPrSelect = NewLabel("lblOPrSelect", tr("Select Your Project"), page);
+  lblOPrSelect = NewLabel(page, "lblOPrSelect", tr("Select Your Project"));
   QFont bold = lblOPrSelect->font();
   bold.setBold(true);
   lblOPrSelect->setFont(bold);
@@ -319,7 +306,7 @@ QWidget* TfrmWizard::CreateOpenPage() {
 
   auto* right = new QVBoxLayout;
   columns->addLayout(right, 3);
-  lblOPrPreview = NewLabel("lblOPrPreview", tr("Project Preview"), page);
+  lblOPrPreview = NewLabel(page, "lblOPrPreview", tr("Project Preview"));
   lblOPrPreview->setFont(bold);
   right->addWidget(lblOPrPreview);
   wbOpr = new QWebEngineView(page);
@@ -327,9 +314,9 @@ QWidget* TfrmWizard::CreateOpenPage() {
   InstallWebPlayer(wbOpr, main_.Folders.appDir / "ruffle");
   right->addWidget(wbOpr, 1);
 
-  btnOPrBack = NewButton("btnOPrBack", tr("&Back"), page);
-  btnOPrOpen = NewButton("btnOPrOpen", tr("&Open"), page);
-  btnOPrExit = NewButton("btnOPrExit", tr("&Cancel"), page);
+  btnOPrBack = NewButton(page, "btnOPrBack", tr("&Back"));
+  btnOPrOpen = NewButton(page, "btnOPrOpen", tr("&Open"));
+  btnOPrExit = NewButton(page, "btnOPrExit", tr("&Cancel"));
   layout->addLayout(NewButtonRow({btnOPrBack, btnOPrOpen, btnOPrExit}));
 
   connect(stvOpenProject->selectionModel(), &QItemSelectionModel::currentChanged, this,
