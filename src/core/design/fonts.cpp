@@ -19,4 +19,14 @@ int TFontSettings::SlotIndex(const std::string& name) {
   return -1;
 }
 
+void TFontSettings::SetFromDialog(const TFontSettings& dialog) {
+  Fonts[0] = dialog.Fonts[0];
+  for (int slot = kFirstGroupSlot; slot < kSlotCount; ++slot)
+    Fonts[static_cast<std::size_t>(slot)] = dialog.Fonts[static_cast<std::size_t>(slot)];
+  UseDef = dialog.UseDef;
+  Displ = dialog.Displ;
+  ApplyNew = dialog.ApplyNew;
+  Align = dialog.Align;
+}
+
 }  // namespace trelvo

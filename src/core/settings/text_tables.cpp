@@ -64,6 +64,8 @@ constexpr Entry kEnglishMessages[] = {
     {33, "To generate the PayPal payment link, please fill in your PayPal account information!"},
     {34, "Your music player is in old version! %s Please adjust the song name and composer of each item record "
          "accordingly!"},
+    {41, "The style name [%s] cannot be used. A style is kept as a file in the styles folder: "
+         "its name must not be empty and must not contain \"/\", \"\\\" or \"..\"."},
 };
 
 // Captions.

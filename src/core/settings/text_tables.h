@@ -53,7 +53,9 @@ inline constexpr int kSaveBeforePublish = 10;
 inline constexpr int kNotSavedClose = 11;
 inline constexpr int kFileDoesNotExist = 14;
 inline constexpr int kErrorOpeningXml = 15;
+inline constexpr int kDeleteStyle = 16;
 inline constexpr int kExitTrelvo = 22;
+inline constexpr int kBadStyleName = 41;
 }  // namespace msg
 
 namespace cap {
@@ -66,6 +68,11 @@ inline constexpr int kMenuHeader = 15;
 inline constexpr int kDisabledItem = 16;
 inline constexpr int kNewItem = 20;
 inline constexpr int kYourTextHere = 21;
+inline constexpr int kAlignLeft = 22;  // then Center and Right
+inline constexpr int kSelectStyle = 25;
+inline constexpr int kRemoveFontStyles = 26;
+inline constexpr int kFontLabel = 27;
+inline constexpr int kDefaultFont = 28;
 }  // namespace cap
 
 namespace filt {
