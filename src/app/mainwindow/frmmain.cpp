@@ -44,6 +44,7 @@
 #include "core/common/helpers.h"
 #include "core/common/web_addresses.h"
 #include "core/design/site_images.h"
+#include "core/design/project_fonts.h"
 #include "core/projectfiles/project_files.h"
 
 using trelvo::TProject;
@@ -639,8 +640,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       menuMain_Edit_FTPSettings,
       // Site texts
       menuMain_Edit_SiteTitle, menuMain_Edit_Description1, menuMain_Edit_Description2, menuMain_Edit_Footer,
-      // Font settings
-      menuMain_Edit_FontSettings, tbFontStyle,
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
@@ -669,6 +668,7 @@ std::unique_ptr<TProject> TfrmMain::CreateProjectObject() const {
     project->ProjectFonts.Clear();
   project->AutoRefresh = Settings.AutoRefresh;
   project->TemplatesDir = Folders.templatesDir;
+  project->Hooks.WriteFonts = [site = project.get()] { trelvo::WriteProjectFonts(*site); };
   return project;
 }
 
@@ -854,7 +854,6 @@ void TfrmMain::menuMain_Edit_SiteTitleClick() {}
 void TfrmMain::menuMain_Edit_Description1Click() {}
 void TfrmMain::menuMain_Edit_Description2Click() {}
 void TfrmMain::menuMain_Edit_FooterClick() {}
-void TfrmMain::sbtnFontStyleClick() {}
 void TfrmMain::spbtnContactFormClick() {}
 void TfrmMain::sbProGalleryClick() {}
 void TfrmMain::sbProVideoClick() {}

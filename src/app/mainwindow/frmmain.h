@@ -536,6 +536,9 @@ class TfrmMain : public QMainWindow {
   // site images, colours, music, site texts). They do nothing until those
   // features fill them.
   void LoadProjectFonts();
+  // A new site takes the default font set over the template's fonts when
+  // that set is to be applied to all new projects.
+  void ApplyDefaultFontsToNewSite();
   void LoadSiteObjectsAndDesignLists();
   void FillSiteTextFields();
   void ShowSiteDesign();

@@ -97,6 +97,7 @@ bool TfrmMain::OpenSiteFromWorkingFolder(const std::filesystem::path& folder) {
   }
   // 5. and 6.
   LoadProjectFonts();
+  ApplyDefaultFontsToNewSite();
   LoadSiteObjectsAndDesignLists();
   // 7.
   BuildMenuTree();
@@ -335,7 +336,6 @@ void TfrmMain::CloseProject() {
 }
 
 // Steps owned by the site design features; those not built yet do nothing.
-void TfrmMain::LoadProjectFonts() {}
 void TfrmMain::LoadSiteObjectsAndDesignLists() {
   trelvo::ReadSiteObjects(*Project);
   pageMainInfo->FillSiteImageList();
