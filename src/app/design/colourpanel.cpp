@@ -36,9 +36,7 @@ trelvo::Color FromQColor(const QColor& colour) {
 }
 
 QPushButton* NewSwatch(QWidget* parent, const char* name) {
-  auto* swatch = new QPushButton(parent);
-  swatch->setObjectName(QString::fromLatin1(name));
-  swatch->setAutoDefault(false);
+  QPushButton* swatch = NewButton(parent, name, QString());
   swatch->setFixedSize(kSwatchSize + 8, kSwatchSize + 6);
   swatch->setIconSize(QSize(kSwatchSize, kSwatchSize - 4));
   return swatch;
@@ -60,13 +58,15 @@ QComboBox* NewList(QWidget* parent, const char* name) {
 }  // namespace
 
 const TColourPanel::Names TColourPanel::kDesignNames = {
-    "groupDesignColors", "comboDesignColorAlphaElements", "editColor", "pickimage", "trackAlpha",
-    "labelAlphaValue",   "groupDesignScrollbar",          "comboDesign_Scrollbar", "editDesignScrollColor",
+    "groupDesignColors",    "comboDesignColorAlphaElements", "editColor",
+    "pickimage",            "trackAlpha",                    "labelAlphaValue",
+    "groupDesignScrollbar", "comboDesign_Scrollbar",         "editDesignScrollColor",
     "scrollimage"};
 const TColourPanel::Names TColourPanel::kMainInfoNames = {
-    "groupMainColors", "cbxMainColorAlphaElements", "edMainColor",      "imgMainPickimage",
-    "trbMainAlpha",    "lblMainAlphaValue",         "groupMainScrollbar", "cbxMainScrollbar",
-    "edMainDesignScrollColor", "imgMainScrollimage"};
+    "groupMainColors",    "cbxMainColorAlphaElements", "edMainColor",
+    "imgMainPickimage",   "trbMainAlpha",              "lblMainAlphaValue",
+    "groupMainScrollbar", "cbxMainScrollbar",          "edMainDesignScrollColor",
+    "imgMainScrollimage"};
 
 TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()> project, QWidget* parent)
     : QWidget(parent), project_(std::move(project)) {
@@ -84,8 +84,7 @@ TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()
   trackAlpha->setObjectName(QString::fromLatin1(names.alphaSlider));
   trackAlpha->setRange(0, 100);
   trackAlpha->setPageStep(10);
-  labelAlphaValue = new QLabel(groupColors);
-  labelAlphaValue->setObjectName(QString::fromLatin1(names.alphaLabel));
+  labelAlphaValue = NewLabel(groupColors, names.alphaLabel, QString());
   labelAlphaValue->setMinimumWidth(labelAlphaValue->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
   colours->addWidget(comboColorElements, 0, 0, 1, 3);
   colours->addWidget(editColor, 1, 0, 1, 2);
