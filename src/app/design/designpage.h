@@ -5,6 +5,7 @@
 #include "app/design/sitepage.h"
 
 class QCheckBox;
+class TColourPanel;
 
 class TDesignPage : public TSitePage {
   Q_OBJECT
@@ -12,13 +13,16 @@ class TDesignPage : public TSitePage {
  public:
   explicit TDesignPage(QWidget* parent);
 
-  // Grids off, quietly.
+  // Selects "Background Color" in the colour lists and shows it.
+  void ShowProject() override;
+  // Grids off, colour lists empty, quietly.
   void ClearProject() override;
   // Shows the image grids switch without running its handler.
   void ShowImageGrids(bool on);
 
   QWidget* panelDesignLists = nullptr;  // the colour and scrollbar lists
   QCheckBox* checkboxHint = nullptr;
+  TColourPanel* colours = nullptr;  // in panelDesignLists; twin of the Main Information copy
 
  signals:
   // The user clicked "Show Image Grids"; the main window switches all of its

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/common/qtstrings.h"
+#include "app/design/colourpanel.h"
 #include "app/design/imagechange.h"
 #include "app/images/imageresizer.h"
 #include "core/document/project.h"
@@ -72,6 +73,10 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   images->addLayout(alpha, 3, 0, 1, 3);
   images->setRowStretch(4, 1);
   layout->addWidget(groupSiteImages);
+  colours = new TColourPanel(TColourPanel::kMainInfoNames, [this] { return project_; }, this);
+  layout->addWidget(colours);
+  connect(colours, &TColourPanel::RefreshRequested, this, &TSitePage::RefreshRequested);
+  connect(colours, &TColourPanel::DelayedRefreshRequested, this, &TSitePage::DelayedRefreshRequested);
 
   auto* options = new QVBoxLayout();
   chbMainHint = new QCheckBox(tr("Show Image Grids"), this);
@@ -95,7 +100,10 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
 // ---------------------------------------------------------------------------
 // Showing
 
-void TMainInfoPage::ShowProject() { ShowSelectedSiteImage(); }
+void TMainInfoPage::ShowProject() {
+  ShowSelectedSiteImage();
+  colours->ShowDesign();
+}
 
 void TMainInfoPage::ClearProject() {
   entries_.clear();
@@ -106,6 +114,7 @@ void TMainInfoPage::ClearProject() {
   ShowAlpha(kClosedAlpha);
   editMainImage->clear();
   ShowImageGrids(false);
+  colours->Clear();
 }
 
 void TMainInfoPage::FillSiteImageList() {

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class TColourPanel;
 
 namespace trelvo {
 class TextTables;
@@ -49,6 +50,7 @@ class TMainInfoPage : public TSitePage {
   QSlider* trackDesignImageAlpha = nullptr;
   QLabel* labelDesignImageAlphaValue = nullptr;
   QCheckBox* chbMainHint = nullptr;
+  TColourPanel* colours = nullptr;  // "Site Colors" and "ScrollBar Colors"; twin of the Design copy
 
  signals:
   // The user clicked "Show Image Grids"; the main window switches all of its

@@ -22,6 +22,8 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
   return button;
 }
 
+}  // namespace
+
 // The colour dialog with every colour on offer; its choice is remembered for
 // its next opening.
 std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) {
@@ -30,8 +32,6 @@ std::optional<QColor> AskColor(QWidget* parent, const QColor& initial) {
   if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
   return dialog.currentColor();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Font size

@@ -18,6 +18,10 @@ class QFontDialog;
 class QPushButton;
 class QSpinBox;
 
+// The system colour dialog (object name "ColorDialog") preset to initial;
+// none when it is cancelled.
+std::optional<QColor> AskColor(QWidget* parent, const QColor& initial);
+
 // "Font Size": a spin field from 6 to 100, starting at 6. Enter acts as OK,
 // Escape as Cancel; after OK the caller takes SizeText().
 class TfrmFontSize : public QDialog {

@@ -29,6 +29,7 @@
 #include <QWebEngineView>
 
 #include "app/common/application.h"
+#include "app/design/colourpanel.h"
 #include "app/design/designpage.h"
 #include "app/design/maininfopage.h"
 #include "app/design/sitepage.h"
@@ -486,6 +487,7 @@ void TfrmMain::CreateBottomPanel() {
   }
   connect(pageMainInfo, &TMainInfoPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
   connect(pageDesign, &TDesignPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
+  TColourPanel::LinkTwins(pageDesign->colours, pageMainInfo->colours);
 }
 
 QList<TSitePage*> TfrmMain::SitePages() const { return {pageMainInfo, pageDesign, tabHTMLMeta}; }
@@ -802,7 +804,10 @@ void TfrmMain::SetTopPageWidth(int width) {
 
 void TfrmMain::pageEditShow() { SetTopPageWidth(kNarrowTopPageWidth); }
 
-void TfrmMain::pageDesignShow() { SetTopPageWidth(kNarrowTopPageWidth); }
+void TfrmMain::pageDesignShow() {
+  SetTopPageWidth(kNarrowTopPageWidth);
+  if (Project && Project->Loaded) pageDesign->colours->ShowDesign();
+}
 
 void TfrmMain::tabHTMLMetaShow() { SetTopPageWidth(kWideTopPageWidth); }
 

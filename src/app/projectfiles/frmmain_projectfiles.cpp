@@ -11,6 +11,7 @@
 #include "app/common/filedialogs.h"
 #include "app/common/application.h"
 #include "app/common/messagebox.h"
+#include "app/design/colourpanel.h"
 #include "app/design/contentimagepanel.h"
 #include "app/design/designpage.h"
 #include "app/design/maininfopage.h"
@@ -339,6 +340,8 @@ void TfrmMain::CloseProject() {
 void TfrmMain::LoadSiteObjectsAndDesignLists() {
   trelvo::ReadSiteObjects(*Project);
   pageMainInfo->FillSiteImageList();
+  pageMainInfo->colours->FillLists(Folders.appDir / trelvo::kScrollbarNamesFile);
+  pageDesign->colours->FillLists(Folders.appDir / trelvo::kScrollbarNamesFile);
 }
 void TfrmMain::FillSiteTextFields() {}
 void TfrmMain::ShowSiteDesign() {

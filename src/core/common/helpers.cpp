@@ -297,6 +297,15 @@ std::string ColorToDocText(Color color) { return "0x" + ColorToPlainText(color);
 
 std::string ColorToEditText(Color color) { return "#" + ColorToPlainText(color); }
 
+std::string DocColorToEditText(std::string_view value) {
+  return "#" + std::string(value.substr(std::min<std::size_t>(2, value.size()), 6));
+}
+
+std::string EditColorToDocText(std::string_view text) {
+  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+  return "0x" + std::string(text);
+}
+
 namespace {
 
 [[noreturn]] void ThrowWriteError(const fs::path& file, int err) {

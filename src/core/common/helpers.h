@@ -78,5 +78,12 @@ std::string ColorToDocText(Color color);
 std::string ColorToEditText(Color color);
 // "RRGGBB", the form used in module XML files.
 std::string ColorToPlainText(Color color);
+// The site document's "0xRRGGBB" as an edit field shows it: the six
+// characters after "0x" (characters 3 to 8, fewer when the value is shorter)
+// behind "#". The digits keep their case.
+std::string DocColorToEditText(std::string_view value);
+// An edit field's text in the site document's form: one leading "#" dropped and
+// "0x" put in front; the digits are kept as typed, in their case.
+std::string EditColorToDocText(std::string_view text);
 
 }  // namespace trelvo
