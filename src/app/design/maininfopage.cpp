@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/common/qtstrings.h"
+#include "app/design/bgmusicpanel.h"
 #include "app/design/imagechange.h"
 #include "app/images/imageresizer.h"
 #include "core/document/project.h"
@@ -72,6 +73,8 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   images->addLayout(alpha, 3, 0, 1, 3);
   images->setRowStretch(4, 1);
   layout->addWidget(groupSiteImages);
+  panelBGMusic = new TBGMusicPanel(texts, project_, this);
+  layout->addWidget(panelBGMusic);
 
   auto* options = new QVBoxLayout();
   chbMainHint = new QCheckBox(tr("Show Image Grids"), this);
@@ -90,12 +93,17 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   connect(butMainImgsDel, &QPushButton::clicked, this, &TMainInfoPage::butMainImgsDelClick);
   connect(trackDesignImageAlpha, &QSlider::valueChanged, this, &TMainInfoPage::trackDesignImageAlphaChange);
   connect(chbMainHint, &QCheckBox::clicked, this, &TMainInfoPage::ImageGridsClicked);
+  connect(panelBGMusic, &TBGMusicPanel::RefreshRequested, this, &TSitePage::RefreshRequested);
+  connect(panelBGMusic, &TBGMusicPanel::DelayedRefreshRequested, this, &TSitePage::DelayedRefreshRequested);
 }
 
 // ---------------------------------------------------------------------------
 // Showing
 
-void TMainInfoPage::ShowProject() { ShowSelectedSiteImage(); }
+void TMainInfoPage::ShowProject() {
+  ShowSelectedSiteImage();
+  panelBGMusic->ShowProject();
+}
 
 void TMainInfoPage::ClearProject() {
   entries_.clear();
@@ -106,6 +114,7 @@ void TMainInfoPage::ClearProject() {
   ShowAlpha(kClosedAlpha);
   editMainImage->clear();
   ShowImageGrids(false);
+  panelBGMusic->ClearProject();
 }
 
 void TMainInfoPage::FillSiteImageList() {

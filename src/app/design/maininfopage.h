@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class TBGMusicPanel;
 
 namespace trelvo {
 class TextTables;
@@ -49,6 +50,7 @@ class TMainInfoPage : public TSitePage {
   QSlider* trackDesignImageAlpha = nullptr;
   QLabel* labelDesignImageAlphaValue = nullptr;
   QCheckBox* chbMainHint = nullptr;
+  TBGMusicPanel* panelBGMusic = nullptr;  // the background music and its two boxes
 
  signals:
   // The user clicked "Show Image Grids"; the main window switches all of its
