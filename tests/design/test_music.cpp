@@ -11,6 +11,7 @@
 #include "core/common/folders.h"
 #include "core/design/music.h"
 #include "core/document/project.h"
+#include "core/projectfiles/project_files.h"
 #include "support/test_support.h"
 
 using namespace trelvo;
@@ -235,4 +236,16 @@ TEST_F(MusicTest, SkipIntroCreatesItsElementAsTheLastChildOfMain) {
   SetSkipIntro(p, true);
   EXPECT_EQ(std::string(p.SelectNode("/template/main").last_child().name()), "intro");
   EXPECT_EQ(p.GetAttribute(bgm::kIntroPath, "skip"), "1");
+}
+
+// Saving removes the content files the document does not refer to; the
+// site's piece is one it refers to, also when it is a Flash movie.
+TEST_F(MusicTest, CleanUpBeforeSavingKeepsTheChosenPiece) {
+  Open(Site(kBgm));
+  WriteFile(tmp / "bgmusic" / "intro.swf", "FWS");
+  WriteFile(work / "zqcontent" / "unused.swf", "FWS");
+  ChooseMusic(p, library, "intro.swf", "zqcontent/old.mp3");
+  CleanUnusedFiles(work, CollectReferencedPaths(p.Doc, ""));
+  EXPECT_EQ(ReadFile(work / "zqcontent" / "intro.swf"), "FWS");
+  EXPECT_FALSE(fs::exists(work / "zqcontent" / "unused.swf"));
 }
