@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/common/qtstrings.h"
+#include "app/design/bgmusicpanel.h"
 #include "app/design/colourpanel.h"
 #include "app/design/imagechange.h"
 #include "app/images/imageresizer.h"
@@ -77,6 +78,8 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   layout->addWidget(colours);
   connect(colours, &TColourPanel::RefreshRequested, this, &TSitePage::RefreshRequested);
   connect(colours, &TColourPanel::DelayedRefreshRequested, this, &TSitePage::DelayedRefreshRequested);
+  panelBGMusic = new TBGMusicPanel(texts, project_, this);
+  layout->addWidget(panelBGMusic);
 
   auto* options = new QVBoxLayout();
   chbMainHint = new QCheckBox(tr("Show Image Grids"), this);
@@ -95,6 +98,8 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   connect(butMainImgsDel, &QPushButton::clicked, this, &TMainInfoPage::butMainImgsDelClick);
   connect(trackDesignImageAlpha, &QSlider::valueChanged, this, &TMainInfoPage::trackDesignImageAlphaChange);
   connect(chbMainHint, &QCheckBox::clicked, this, &TMainInfoPage::ImageGridsClicked);
+  connect(panelBGMusic, &TBGMusicPanel::RefreshRequested, this, &TSitePage::RefreshRequested);
+  connect(panelBGMusic, &TBGMusicPanel::DelayedRefreshRequested, this, &TSitePage::DelayedRefreshRequested);
 }
 
 // ---------------------------------------------------------------------------
@@ -103,6 +108,7 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
 void TMainInfoPage::ShowProject() {
   ShowSelectedSiteImage();
   colours->ShowDesign();
+  panelBGMusic->ShowProject();
 }
 
 void TMainInfoPage::ClearProject() {
@@ -115,6 +121,7 @@ void TMainInfoPage::ClearProject() {
   editMainImage->clear();
   ShowImageGrids(false);
   colours->Clear();
+  panelBGMusic->ClearProject();
 }
 
 void TMainInfoPage::FillSiteImageList() {

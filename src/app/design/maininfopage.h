@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class TBGMusicPanel;
 class TColourPanel;
 
 namespace trelvo {
@@ -51,6 +52,7 @@ class TMainInfoPage : public TSitePage {
   QLabel* labelDesignImageAlphaValue = nullptr;
   QCheckBox* chbMainHint = nullptr;
   TColourPanel* colours = nullptr;  // "Site Colors" and "ScrollBar Colors"; twin of the Design copy
+  TBGMusicPanel* panelBGMusic = nullptr;  // the background music and its two boxes
 
  signals:
   // The user clicked "Show Image Grids"; the main window switches all of its

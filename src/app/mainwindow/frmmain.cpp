@@ -29,6 +29,7 @@
 #include <QWebEngineView>
 
 #include "app/common/application.h"
+#include "app/design/bgmusicpanel.h"
 #include "app/design/colourpanel.h"
 #include "app/design/designpage.h"
 #include "app/design/maininfopage.h"
@@ -515,6 +516,9 @@ void TfrmMain::FormCreate() {
   // 9. Only "Main Information" below until an item is selected.
   for (int page : {kPageText, kPageFile, kPageLink, kPageMenuHeader}) pagecontrolBottom->setTabVisible(page, false);
   pagecontrolBottom->setCurrentIndex(kPageMainInfo);
+  // 10. The background music list.
+  pageMainInfo->panelBGMusic->SetLibrary(trelvo::TMusicLibrary::For(Folders));
+  pageMainInfo->panelBGMusic->FillMusicList();
   // 11. No project yet.
   SetProjectControlsEnabled(false);
 }

@@ -11,6 +11,7 @@
 #include "app/common/filedialogs.h"
 #include "app/common/application.h"
 #include "app/common/messagebox.h"
+#include "app/design/bgmusicpanel.h"
 #include "app/design/colourpanel.h"
 #include "app/design/contentimagepanel.h"
 #include "app/design/designpage.h"
@@ -348,7 +349,9 @@ void TfrmMain::ShowSiteDesign() {
   for (TSitePage* page : SitePages()) page->ShowProject();
   SyncImageGrids();
 }
-void TfrmMain::UpdateIntroBoxes() {}
+void TfrmMain::UpdateIntroBoxes() {
+  pageMainInfo->panelBGMusic->ShowIntroBoxes(Project->SiteObjects.NewStyleTemplate());
+}
 void TfrmMain::UpgradeSiteObjects() {
   // The slots read at opening stay as they are; only the document and the
   // movie are renewed.

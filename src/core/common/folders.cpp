@@ -44,6 +44,8 @@ AppFolders AppFolders::Make(const fs::path& appDir, const fs::path& dataDir) {
   folders.settingsFile = writable / "trelvo.xml";
   folders.resizerSettingsFile = writable / "IodSett.ini";
   folders.imagesDir = writable / "images";
+  folders.bgMusicDir = writable / "bgmusic";
+  folders.shippedBgMusicDir = appDir / "bgmusic";
   return folders;
 }
 

@@ -15,6 +15,8 @@ struct AppFolders {
   fs::path sampleProjectDir;// appDir/sampleproject
   fs::path templatesDir;    // appDir/templates/pro
   fs::path imagesDir;       // appDir/images, or dataDir/images when appDir is read-only
+  fs::path bgMusicDir;      // appDir/bgmusic, or dataDir/bgmusic when appDir is read-only: the music library
+  fs::path shippedBgMusicDir;  // appDir/bgmusic: the pieces that come with the program
   fs::path dataDir;         // $XDG_DATA_HOME/Trelvo
   fs::path ftpLogDir;       // dataDir/ftplog
   fs::path stylesDir;       // dataDir/styles

@@ -72,6 +72,9 @@ std::u32string FoldCase(std::string_view text) {
 std::vector<std::string> CollectReferencedPaths(const pugi::xml_document& doc, std::string_view pageBackgroundImage) {
   static const char* const kQueries[] = {
       "/template/main/img/@src",
+      // The background music: a Flash piece is no ".mp3", which the clean-up
+      // spares anyway.
+      "/template/main/bgm/@src",
       "/template/mainmenu/item[@type='external']/@src",
       "/template/submenu/item[@type='external']/@src",
       "/template/maincontent/item/img/@src",
