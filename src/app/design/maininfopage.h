@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class TSiteTextsPanel;
 
 namespace trelvo {
 class TextTables;
@@ -39,6 +40,7 @@ class TMainInfoPage : public TSitePage {
   const trelvo::TSiteImageEntries& SiteImageEntries() const { return entries_; }
 
   QWidget* panelSiteTexts = nullptr;  // the site texts
+  TSiteTextsPanel* siteTexts = nullptr;
   QGroupBox* groupSiteImages = nullptr;
   QComboBox* comboMainImages = nullptr;  // each entry carries the img id as a number
   QLineEdit* editMainImage = nullptr;

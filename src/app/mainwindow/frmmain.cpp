@@ -30,8 +30,10 @@
 
 #include "app/common/application.h"
 #include "app/design/designpage.h"
+#include "app/design/htmlpage.h"
 #include "app/design/maininfopage.h"
 #include "app/design/sitepage.h"
+#include "app/design/sitetextspanel.h"
 #include "app/common/filedialogs.h"
 #include "app/projectfiles/frmprogressbar.h"
 #include "app/common/icons.h"
@@ -418,7 +420,7 @@ void TfrmMain::CreateLeftPages() {
 
   pageDesign = new TDesignPage(pagecontrolTop);
   pagecontrolTop->addTab(pageDesign, tr("Design"));
-  tabHTMLMeta = new TSitePage("tabHTMLMeta", pagecontrolTop);
+  tabHTMLMeta = new THtmlPage(Texts, pagecontrolTop);
   pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
 
   connect(pagecontrolTop, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolTopChange);
@@ -485,6 +487,18 @@ void TfrmMain::CreateBottomPanel() {
   }
   connect(pageMainInfo, &TMainInfoPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
   connect(pageDesign, &TDesignPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
+  // The site text fields share the reduced tag tool bar and the pending refresh.
+  TSiteTextsPanel* siteTexts = pageMainInfo->siteTexts;
+  connect(siteTexts, &TSiteTextsPanel::FieldEntered, this, [this](QLineEdit* field) {
+    TagTarget = field;
+    ShowReducedTagButtons();
+    RefreshPending = false;
+  });
+  connect(siteTexts, &TSiteTextsPanel::FieldEdited, this, [this] { RefreshPending = true; });
+  connect(siteTexts, &TSiteTextsPanel::FieldLeft, this, [this] {
+    HideTagButtons();
+    if (RefreshPending && Project->AutoRefresh) Preview->RefreshPreview(false);
+  });
 }
 
 QList<TSitePage*> TfrmMain::SitePages() const { return {pageMainInfo, pageDesign, tabHTMLMeta}; }
@@ -637,8 +651,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       // Publishing and FTP
       menuMain_File_Publish, tbPublish, butPublish, menuMain_File_PublishFTP, tbPublishFtp, butFtp,
       menuMain_Edit_FTPSettings,
-      // Site texts
-      menuMain_Edit_SiteTitle, menuMain_Edit_Description1, menuMain_Edit_Description2, menuMain_Edit_Footer,
       // Font settings
       menuMain_Edit_FontSettings, tbFontStyle,
       // Contact form
@@ -850,10 +862,15 @@ void TfrmMain::menuMain_Help_HomePageClick() { Preview->OpenUrl(std::string(trel
 // are disabled until then (CommandsNotYetBuilt).
 void TfrmMain::menuMain_File_InstallTemplateClick() {}
 void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
-void TfrmMain::menuMain_Edit_SiteTitleClick() {}
-void TfrmMain::menuMain_Edit_Description1Click() {}
-void TfrmMain::menuMain_Edit_Description2Click() {}
-void TfrmMain::menuMain_Edit_FooterClick() {}
+void TfrmMain::menuMain_Edit_SiteTitleClick() { FocusSiteText(trelvo::SiteText::Title); }
+void TfrmMain::menuMain_Edit_Description1Click() { FocusSiteText(trelvo::SiteText::Description1); }
+void TfrmMain::menuMain_Edit_Description2Click() { FocusSiteText(trelvo::SiteText::Description2); }
+void TfrmMain::menuMain_Edit_FooterClick() { FocusSiteText(trelvo::SiteText::Footer); }
+
+void TfrmMain::FocusSiteText(trelvo::SiteText text) {
+  pagecontrolBottom->setCurrentIndex(kPageMainInfo);
+  pageMainInfo->siteTexts->Field(text)->setFocus(Qt::ShortcutFocusReason);
+}
 void TfrmMain::sbtnFontStyleClick() {}
 void TfrmMain::spbtnContactFormClick() {}
 void TfrmMain::sbProGalleryClick() {}
