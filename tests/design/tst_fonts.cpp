@@ -171,6 +171,9 @@ class TestFonts : public QObject {
 
   void theDocumentChangesOnlyOnOk() {
     QFETCH(bool, ok);
+    // The document as the program writes it (the page settings in its own
+    // layout), so that only the dialog's doing can make a difference.
+    w_->Project->Save(false);
     const std::string before = Document();
     const TFontSettings fontsBefore = w_->Project->ProjectFonts;
     QCOMPARE(fontsBefore.Fonts[kFooter], (TMyFont{"Georgia", 11, 0xE3D6C9, false, false}));

@@ -88,8 +88,6 @@ const char* const kAlwaysMenus[] = {"menuMain_File", "menuMain_File_RecentProjec
 const char* const kNotYetBuilt[] = {
     "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject", "menuMain_File_Publish",
     "tbPublish", "butPublish", "menuMain_File_PublishFTP", "tbPublishFtp", "butFtp", "menuMain_Edit_FTPSettings",
-    "menuMain_Edit_SiteTitle", "menuMain_Edit_Description1",
-    "menuMain_Edit_Description2", "menuMain_Edit_Footer",
     "menuMain_Edit_ContactForm", "spbtnContactForm",
     "butContactLink", "sbContactLink", "menuMain_Edit_ProGallery", "sbProGallery", "menuMain_Edit_ProVideo",
     "sbProVideo", "menuMain_Edit_ProMusic", "sbProMusic", "menuMain_Edit_ProShopCart", "sbProShopCart",

@@ -52,6 +52,10 @@ const std::vector<HostCase>& HostCases() {
        Page("Kaffee & Kuchen", "café, Müller", "Café Müller – Start", "<b>Öffnungszeiten</b>", "#336699",
             "zqcontent/bg.jpg", true, "800", "600", true)},
       {"host_bestfit.html", Page("", "", "Best Fit", "", "", "", false, "100%", "100%", false)},
+      // Title and META contents are text: their quotes, brackets and
+      // ampersands become entities; the HTML text stays the author's HTML.
+      {"host_quoted.html", Page("Say \"hi\" <now>", "5\" tiles, R&D", "The \"Best\" <Shop> & Co",
+                                "<i>\"raw\" & <b>kept</b></i>", "", "", false, "100%", "100%", false)},
       {"host_bestfit_publish.html", Page("Garden design", "garden", "Green Gardens", "Call us: 555-0100", "#000000",
                                          "zqcontent/leaves.gif", false, "100%", "100%", true)},
   };
@@ -152,7 +156,8 @@ TEST(DefaultPage, UnwritableTargetThrows) {
 THtmlPageFields CafeFields() {
   THtmlPageFields f;
   f.Description = "Kaffee & Kuchen";
-  f.Keywords = "café, Müller";
+  f.Keywords[0] = "café";
+  f.Keywords[3] = "Müller";
   f.Title = "Café Müller – Start";
   f.HTMLText = "<b>Öffnungszeiten</b>";
   f.BGColor = "#336699";
@@ -164,7 +169,8 @@ THtmlPageFields CafeFields() {
 THtmlPageFields StudioFields() {
   THtmlPageFields f;
   f.Description = "Photography studio";
-  f.Keywords = "photo, studio";
+  f.Keywords[0] = "photo";
+  f.Keywords[1] = "studio";
   f.HTMLText = "<p>Welcome</p>";
   return f;
 }

@@ -684,7 +684,7 @@ class TestProjectFiles : public QObject {
   }
 
   // The HTML page settings a site comes with, and the background image they
-  // name, survive opening and saving untouched.
+  // name, survive opening and saving.
   void htmlPageSettingsSurviveOpenAndSave() {
     MessageRecorder messages;
     const char* const htmldata = "<htmldata>\n"
@@ -711,7 +711,11 @@ class TestProjectFiles : public QObject {
     const fs::path unpacked = Unpacked(file);
     QVERIFY(!unpacked.empty());
     QVERIFY(fs::is_regular_file(unpacked / "zqcontent" / "page-back.jpg"));
-    QVERIFY(ReadText(unpacked / "index.xml").find(htmldata) != std::string::npos);
+    // Rebuilt from the page fields, with every setting the site came with.
+    const std::string saved = ReadText(unpacked / "index.xml");
+    for (const char* setting : {"<Width value=\"900\"/>", "<Title><![CDATA[Harbour & Sons]]></Title>",
+                                "<HTMLBGImage src=\"zqcontent/page-back.jpg\"/>"})
+      QVERIFY2(saved.find(setting) != std::string::npos, setting);
   }
 
   void closeProject() {

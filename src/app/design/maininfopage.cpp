@@ -17,6 +17,7 @@
 #include "app/design/bgmusicpanel.h"
 #include "app/design/colourpanel.h"
 #include "app/design/imagechange.h"
+#include "app/design/sitetextspanel.h"
 #include "app/images/imageresizer.h"
 #include "core/document/project.h"
 
@@ -36,6 +37,11 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   panelSiteTexts = new QWidget(this);
   panelSiteTexts->setObjectName(QStringLiteral("panelSiteTexts"));
   layout->addWidget(panelSiteTexts, 1);
+  auto* textsLayout = new QVBoxLayout(panelSiteTexts);
+  textsLayout->setContentsMargins(0, 0, 0, 0);
+  siteTexts = new TSiteTextsPanel(panelSiteTexts);
+  textsLayout->addWidget(siteTexts);
+  textsLayout->addStretch(1);
 
   groupSiteImages = new QGroupBox(tr("Site Images"), this);
   groupSiteImages->setObjectName(QStringLiteral("groupSiteImages"));
@@ -113,6 +119,7 @@ void TMainInfoPage::ShowProject() {
 
 void TMainInfoPage::ClearProject() {
   entries_.clear();
+  siteTexts->ClearTexts();
   {
     const QSignalBlocker blocker(comboMainImages);
     comboMainImages->clear();

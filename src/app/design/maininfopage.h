@@ -15,6 +15,7 @@ class QPushButton;
 class QSlider;
 class TBGMusicPanel;
 class TColourPanel;
+class TSiteTextsPanel;
 
 namespace trelvo {
 class TextTables;
@@ -41,6 +42,7 @@ class TMainInfoPage : public TSitePage {
   const trelvo::TSiteImageEntries& SiteImageEntries() const { return entries_; }
 
   QWidget* panelSiteTexts = nullptr;  // the site texts
+  TSiteTextsPanel* siteTexts = nullptr;
   QGroupBox* groupSiteImages = nullptr;
   QComboBox* comboMainImages = nullptr;  // each entry carries the img id as a number
   QLineEdit* editMainImage = nullptr;

@@ -32,8 +32,10 @@
 #include "app/design/bgmusicpanel.h"
 #include "app/design/colourpanel.h"
 #include "app/design/designpage.h"
+#include "app/design/htmlpage.h"
 #include "app/design/maininfopage.h"
 #include "app/design/sitepage.h"
+#include "app/design/sitetextspanel.h"
 #include "app/common/filedialogs.h"
 #include "app/projectfiles/frmprogressbar.h"
 #include "app/common/icons.h"
@@ -421,7 +423,7 @@ void TfrmMain::CreateLeftPages() {
 
   pageDesign = new TDesignPage(pagecontrolTop);
   pagecontrolTop->addTab(pageDesign, tr("Design"));
-  tabHTMLMeta = new TSitePage("tabHTMLMeta", pagecontrolTop);
+  tabHTMLMeta = new THtmlPage(Texts, pagecontrolTop);
   pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
 
   connect(pagecontrolTop, &QTabWidget::currentChanged, this, &TfrmMain::pagecontrolTopChange);
@@ -489,6 +491,18 @@ void TfrmMain::CreateBottomPanel() {
   connect(pageMainInfo, &TMainInfoPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
   connect(pageDesign, &TDesignPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
   TColourPanel::LinkTwins(pageDesign->colours, pageMainInfo->colours);
+  // The site text fields share the reduced tag tool bar and the pending refresh.
+  TSiteTextsPanel* siteTexts = pageMainInfo->siteTexts;
+  connect(siteTexts, &TSiteTextsPanel::FieldEntered, this, [this](QLineEdit* field) {
+    TagTarget = field;
+    ShowReducedTagButtons();
+    RefreshPending = false;
+  });
+  connect(siteTexts, &TSiteTextsPanel::FieldEdited, this, [this] { RefreshPending = true; });
+  connect(siteTexts, &TSiteTextsPanel::FieldLeft, this, [this] {
+    HideTagButtons();
+    if (RefreshPending && Project->AutoRefresh) Preview->RefreshPreview(false);
+  });
 }
 
 QList<TSitePage*> TfrmMain::SitePages() const { return {pageMainInfo, pageDesign, tabHTMLMeta}; }
@@ -644,8 +658,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       // Publishing and FTP
       menuMain_File_Publish, tbPublish, butPublish, menuMain_File_PublishFTP, tbPublishFtp, butFtp,
       menuMain_Edit_FTPSettings,
-      // Site texts
-      menuMain_Edit_SiteTitle, menuMain_Edit_Description1, menuMain_Edit_Description2, menuMain_Edit_Footer,
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
@@ -859,10 +871,19 @@ void TfrmMain::menuMain_Help_HomePageClick() { Preview->OpenUrl(std::string(trel
 // are disabled until then (CommandsNotYetBuilt).
 void TfrmMain::menuMain_File_InstallTemplateClick() {}
 void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
-void TfrmMain::menuMain_Edit_SiteTitleClick() {}
-void TfrmMain::menuMain_Edit_Description1Click() {}
-void TfrmMain::menuMain_Edit_Description2Click() {}
-void TfrmMain::menuMain_Edit_FooterClick() {}
+
+// The Edit menu's site texts: the field on the "Main Information" page.
+void TfrmMain::menuMain_Edit_SiteTitleClick() { FocusSiteText(trelvo::SiteText::Title); }
+void TfrmMain::menuMain_Edit_Description1Click() { FocusSiteText(trelvo::SiteText::Description1); }
+void TfrmMain::menuMain_Edit_Description2Click() { FocusSiteText(trelvo::SiteText::Description2); }
+void TfrmMain::menuMain_Edit_FooterClick() { FocusSiteText(trelvo::SiteText::Footer); }
+
+void TfrmMain::FocusSiteText(trelvo::SiteText text) {
+  pagecontrolBottom->setCurrentIndex(kPageMainInfo);
+  pageMainInfo->siteTexts->Field(text)->setFocus(Qt::ShortcutFocusReason);
+}
+
+// Commands of features still to come (disabled through CommandsNotYetBuilt).
 void TfrmMain::spbtnContactFormClick() {}
 void TfrmMain::sbProGalleryClick() {}
 void TfrmMain::sbProVideoClick() {}

@@ -20,6 +20,7 @@
 #include "core/settings/app_settings.h"
 #include "core/common/folders.h"
 #include "core/document/project.h"
+#include "core/design/site_texts.h"
 #include "core/settings/secret_store.h"
 #include "core/document/text_edit.h"
 #include "core/templates/template_library.h"
@@ -45,6 +46,7 @@ class QWebEngineView;
 class TContentImagePanel;
 class TDesignPage;
 class TfrmProgressBar;
+class THtmlPage;
 class TMainInfoPage;
 class TSitePage;
 
@@ -257,7 +259,7 @@ class TfrmMain : public QMainWindow {
   QTabWidget* pagecontrolTop = nullptr;
   QWidget* pageEdit = nullptr;
   TDesignPage* pageDesign = nullptr;
-  TSitePage* tabHTMLMeta = nullptr;
+  THtmlPage* tabHTMLMeta = nullptr;
   QWidget* pnlMenuTools = nullptr;
   QToolButton* sbAddSubMenu = nullptr;
   QToolButton* sbDelSubMenu = nullptr;
@@ -545,6 +547,8 @@ class TfrmMain : public QMainWindow {
   void UpdateIntroBoxes();
   void UpgradeSiteObjects();
   void ResetMainInfoFields();
+  // Edit > "Site Title" and the like: the field on "Main Information".
+  void FocusSiteText(trelvo::SiteText text);
 
   bool shownOnce_ = false;
   // The user has been told that no secret service keeps the FTP password.

@@ -15,11 +15,14 @@
 #include "app/design/colourpanel.h"
 #include "app/design/contentimagepanel.h"
 #include "app/design/designpage.h"
+#include "app/design/htmlpage.h"
 #include "app/design/maininfopage.h"
+#include "app/design/sitetextspanel.h"
 #include "app/design/sitepage.h"
 #include "app/common/qtstrings.h"
 #include "app/projectfiles/frmprogressbar.h"
 #include "core/common/helpers.h"
+#include "core/design/html_page.h"
 #include "core/design/site_objects.h"
 #include "core/projectfiles/archive.h"
 #include "core/projectfiles/project_files.h"
@@ -77,6 +80,17 @@ void TfrmMain::ResetProject() {
   Preview->AttachProject(Project.get());
   for (TSitePage* page : SitePages()) page->AttachProject(Project.get());
   pnlContentImage->AttachProject(Project.get());
+  // The HTML page settings leave the document when it is loaded and are
+  // built anew from the page fields at every save.
+  trelvo::TProject* project = Project.get();
+  Project->Hooks.LoadHtmlData = [this, project](pugi::xml_node htmldata) {
+    trelvo::LoadHtmlData(Preview->HtmlPage, *project, htmldata);
+  };
+  Project->Hooks.BuildHtmlData = [this, project](pugi::xml_node root) {
+    trelvo::BuildHtmlData(Preview->HtmlPage, *project, root);
+  };
+  tabHTMLMeta->AttachFields(&Preview->HtmlPage);
+  pageMainInfo->siteTexts->AttachProject(Project.get());
 }
 
 bool TfrmMain::OpenSiteFromWorkingFolder(const std::filesystem::path& folder) {
@@ -97,6 +111,9 @@ bool TfrmMain::OpenSiteFromWorkingFolder(const std::filesystem::path& folder) {
   } else if (!Project->LoadTemplateOriginal()) {
     ShowMessage(Texts.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information, MsgButtons::Ok);
   }
+  // Loading the page settings took the path the template's document names;
+  // the folder the site was just copied from is the one that counts.
+  Project->TemplatePath = templatePath;
   // 5. and 6.
   LoadProjectFonts();
   ApplyDefaultFontsToNewSite();
@@ -344,7 +361,7 @@ void TfrmMain::LoadSiteObjectsAndDesignLists() {
   pageMainInfo->colours->FillLists(Folders.appDir / trelvo::kScrollbarNamesFile);
   pageDesign->colours->FillLists(Folders.appDir / trelvo::kScrollbarNamesFile);
 }
-void TfrmMain::FillSiteTextFields() {}
+void TfrmMain::FillSiteTextFields() { pageMainInfo->siteTexts->ShowTexts(); }
 void TfrmMain::ShowSiteDesign() {
   for (TSitePage* page : SitePages()) page->ShowProject();
   SyncImageGrids();

@@ -5,23 +5,31 @@
 // it back unchanged (TProject::HeldHtmlData).
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include <pugixml.hpp>
+
+#include "core/design/site_images.h"
 #include "core/preview/host_page.h"
 
 namespace trelvo {
 
 class TProject;
 
+inline constexpr int kKeywordCount = 15;
+
 struct THtmlPageFields {
   std::string BGColor = "#FFFFFF";   // edHTMLBGColor
   std::string BGImage;               // edHTMLBGImage
   std::string Title = "Your Company Name, Trelvo";
   std::string Description;           // memoDescription
-  std::string Keywords;
+  std::array<std::string, kKeywordCount> Keywords;  // editKey1 .. editKey15
   std::string HTMLText;              // MemoHTMLText
-  std::string Width = "700";
-  std::string Height = "400";
+  std::string Width = "760";
+  std::string Height = "420";
   bool Fixed = true;                 // "Fixed" chosen (else "Best Fit")
   bool CenterVertically = true;      // "Center Vertically in Page"
 
@@ -29,6 +37,10 @@ struct THtmlPageFields {
   // The centring table is written when the box is enabled (only with "Fixed")
   // and checked.
   bool CenterTableOn() const { return Fixed && CenterVertically; }
+  // The non-empty keywords in field order, joined by ", ".
+  std::string KeywordList() const;
+  // The page's <title>: Title, or the site title when Title is empty.
+  std::string PageTitle(const TProject& project) const;
   // The inputs of the generated host page for this project. webPlayer is the
   // application's "Play Flash with the built-in web player" setting: a page
   // written for publishing then gets the player's lines after the movie.
@@ -36,6 +48,45 @@ struct THtmlPageFields {
   // itself).
   HostPageInput ToHostPageInput(const TProject& project, bool publish, bool webPlayer) const;
 };
+
+// Fills the fields (and the project's TemplatePath, PageWidth and PageHeight)
+// from a loaded "htmldata" element; an empty node gives the loaded defaults
+// (760 x 420, Fixed, "#FFFFFF", empty texts). The box "Center Vertically in
+// Page" keeps its state unless the element gives one.
+void LoadHtmlData(THtmlPageFields& fields, TProject& project, pugi::xml_node htmldata);
+// Appends a new "htmldata" element holding the fields to root (the caller has
+// removed the old one).
+void BuildHtmlData(const THtmlPageFields& fields, const TProject& project, pugi::xml_node root);
+
+// The movie's size on the page for the chosen mode: "100%" for Best Fit, the
+// typed width and height for Fixed.
+void ApplyDisplaySize(const THtmlPageFields& fields, TProject& project);
+
+// Keeping the movie's aspect ratio while a size is typed: the height for a
+// typed width (AspectHeight) and the width for a typed height (AspectWidth),
+// rounded half to even. None when the text is no whole number or the movie
+// has no size.
+std::optional<std::string> AspectHeight(const std::string& width, int movieWidth, int movieHeight);
+std::optional<std::string> AspectWidth(const std::string& height, int movieWidth, int movieHeight);
+
+// The colour typed into the background colour field. Nothing is read until
+// the text is longer than six characters (kNotYet); then "#RRGGBB" or "RRGGBB"
+// gives the 0x00BBGGRR value, anything else kInvalid.
+struct TTypedColor {
+  enum class State { NotYet, Valid, Invalid };
+  State state = State::NotYet;
+  std::uint32_t Color = 0;
+};
+TTypedColor ReadTypedColor(const std::string& text);
+
+// The background image path as the field holds it, from the file the resizer
+// wrote into the project folder.
+std::string PageImageSrc(const TProject& project, const fs::path& writtenFile);
+// Changing the background image: the resizer on the existing file; a movie
+// cannot be changed, a file that has gone is reported.
+TImageChange PageImageChangeRequest(const TProject& project, const std::string& src);
+// The resizer for a new background image: no target size, no movies.
+TResizerRequest PageImageImportRequest(const TProject& project);
 
 // The inputs of the default page of a published site (the publish variant),
 // with the player's lines after the movie when webPlayer is set.

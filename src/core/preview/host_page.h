@@ -11,9 +11,10 @@ namespace trelvo {
 
 namespace fs = std::filesystem;
 
-// Everything the generated page is made of. All texts are UTF-8 and are
-// written as they are, without any escaping: the HTML text and the other
-// fields are the site author's own HTML.
+// Everything the generated page is made of. All texts are UTF-8. The
+// description, keywords and title are plain text and are written with "&",
+// "<", ">" and '"' as entities; the HTML text is the site author's own HTML
+// and, like the other fields, is written as it is.
 struct HostPageInput {
   std::string Description;  // <meta name="description">
   std::string Keywords;     // <meta name="keywords">
