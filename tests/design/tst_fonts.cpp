@@ -19,6 +19,7 @@
 #include "app/design/frmprofonts.h"
 #include "app/design/frmstylesaveas.h"
 #include "app/document/frmfontsize.h"
+#include "app/design/maininfopage.h"
 #include "app/mainwindow/frmmain.h"
 #include "core/design/fonts.h"
 #include "core/document/project.h"
@@ -161,6 +162,31 @@ class TestFonts : public QObject {
     w_.reset();
     messages_.reset();
     root_.reset();
+  }
+
+  // The tool button, the Edit menu entry and the button on "Main Information"
+  // all open the dialog.
+  void everyEntryOpensTheDialog() {
+    auto* page = w_->findChild<TMainInfoPage*>(QStringLiteral("pageMainInfo"));
+    QVERIFY(page);
+    const std::function<void()> entries[] = {
+        [&] { w_->tbFontStyle->click(); },
+        [&] { w_->menuMain_Edit_FontSettings->trigger(); },
+        [&] { QTest::mouseClick(page->butFontSettings, Qt::LeftButton); },
+    };
+    for (const auto& open : entries) {
+      int shown = 0;
+      DialogAnswer answer([&](QDialog& dialog) {
+        if (auto* fonts = qobject_cast<TfrmProFonts*>(&dialog)) {
+          ++shown;
+          fonts->butCancel->click();
+        }
+        return dialog.result();
+      });
+      open();
+      QCOMPARE(shown, 1);
+    }
+    QVERIFY(!w_->Project->Modified);
   }
 
   void theDocumentChangesOnlyOnOk_data() {

@@ -41,6 +41,9 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   textsLayout->setContentsMargins(0, 0, 0, 0);
   siteTexts = new TSiteTextsPanel(panelSiteTexts);
   textsLayout->addWidget(siteTexts);
+  butFontSettings = NewButton(panelSiteTexts, "butFontSettings", tr("Font Settings..."));
+  connect(butFontSettings, &QPushButton::clicked, this, &TMainInfoPage::FontSettingsClicked);
+  textsLayout->addWidget(butFontSettings, 0, Qt::AlignLeft);
   textsLayout->addStretch(1);
 
   groupSiteImages = new QGroupBox(tr("Site Images"), this);

@@ -43,6 +43,7 @@ class TMainInfoPage : public TSitePage {
 
   QWidget* panelSiteTexts = nullptr;  // the site texts
   TSiteTextsPanel* siteTexts = nullptr;
+  QPushButton* butFontSettings = nullptr;  // the text styles of the site
   QGroupBox* groupSiteImages = nullptr;
   QComboBox* comboMainImages = nullptr;  // each entry carries the img id as a number
   QLineEdit* editMainImage = nullptr;
@@ -60,6 +61,8 @@ class TMainInfoPage : public TSitePage {
   // The user clicked "Show Image Grids"; the main window switches all of its
   // controls.
   void ImageGridsClicked();
+  // "Font Settings..." was clicked; the main window runs its font command.
+  void FontSettingsClicked();
 
  public slots:
   void comboMainImagesChange();

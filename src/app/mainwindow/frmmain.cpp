@@ -489,6 +489,7 @@ void TfrmMain::CreateBottomPanel() {
     connect(page, &TSitePage::DelayedRefreshRequested, this, [this] { Preview->RestartRefreshTimer(); });
   }
   connect(pageMainInfo, &TMainInfoPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
+  connect(pageMainInfo, &TMainInfoPage::FontSettingsClicked, this, &TfrmMain::sbtnFontStyleClick);
   connect(pageDesign, &TDesignPage::ImageGridsClicked, this, &TfrmMain::checkboxHintClick);
   TColourPanel::LinkTwins(pageDesign->colours, pageMainInfo->colours);
   // The site text fields share the reduced tag tool bar and the pending refresh.
