@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +22,9 @@
 #include "core/settings/text_tables.h"
 
 namespace {
+
+// The width of each group where the two stand side by side.
+constexpr int kSideBySideGroupWidth = 190;
 
 constexpr int kInitialAlpha = 100;
 constexpr int kSwatchSize = 22;
@@ -61,16 +65,16 @@ const TColourPanel::Names TColourPanel::kDesignNames = {
     "groupDesignColors",    "comboDesignColorAlphaElements", "editColor",
     "pickimage",            "trackAlpha",                    "labelAlphaValue",
     "groupDesignScrollbar", "comboDesign_Scrollbar",         "editDesignScrollColor",
-    "scrollimage"};
+    "scrollimage",          false};
 const TColourPanel::Names TColourPanel::kMainInfoNames = {
     "groupMainColors",    "cbxMainColorAlphaElements", "edMainColor",
     "imgMainPickimage",   "trbMainAlpha",              "lblMainAlphaValue",
     "groupMainScrollbar", "cbxMainScrollbar",          "edMainDesignScrollColor",
-    "imgMainScrollimage"};
+    "imgMainScrollimage", true};
 
 TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()> project, QWidget* parent)
     : QWidget(parent), project_(std::move(project)) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QBoxLayout(names.sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
   layout->setContentsMargins(0, 0, 0, 0);
 
   groupColors = new QGroupBox(tr("Site Colors"), this);
@@ -93,6 +97,7 @@ TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()
   colours->addWidget(trackAlpha, 2, 1);
   colours->addWidget(labelAlphaValue, 2, 2);
   colours->setColumnStretch(1, 1);
+  if (names.sideBySide) groupColors->setMinimumWidth(kSideBySideGroupWidth);
   layout->addWidget(groupColors);
 
   groupScrollbar = new QGroupBox(tr("ScrollBar Colors"), this);
@@ -105,7 +110,9 @@ TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()
   scroll->addWidget(editScrollColor, 1, 0);
   scroll->addWidget(scrollimage, 1, 1);
   scroll->setColumnStretch(0, 1);
-  layout->addWidget(groupScrollbar);
+  if (names.sideBySide) groupScrollbar->setMinimumWidth(kSideBySideGroupWidth);
+  layout->addWidget(groupScrollbar, 0, names.sideBySide ? Qt::AlignTop : Qt::Alignment());
+  if (names.sideBySide) layout->setAlignment(groupColors, Qt::AlignTop);
   layout->addStretch(1);
 
   Clear();

@@ -42,6 +42,9 @@ class TColourPanel : public QWidget {
     const char* scrollList;
     const char* scrollField;
     const char* scrollSwatch;
+    // The two groups stand side by side (the low bottom panel) rather than
+    // one above the other (the narrow Design tab).
+    bool sideBySide;
   };
   static const Names kDesignNames;
   static const Names kMainInfoNames;

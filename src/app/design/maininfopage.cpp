@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -26,16 +27,30 @@ namespace {
 constexpr int kInitialAlpha = 100;
 constexpr int kClosedAlpha = 50;
 constexpr int kSiteImagesWidth = 260;
+constexpr int kSiteTextsMinWidth = 300;
 
 }  // namespace
 
 TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
     : TSitePage("pageMainInfo", parent), texts_(texts) {
-  auto* layout = new QHBoxLayout(this);
+  // The groups stand side by side in the low bottom panel; a window too
+  // narrow for all of them scrolls them rather than squeezing them together.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("scrollMainInfo"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  outer->addWidget(scroller);
+  auto* content = new QWidget(scroller);
+  scroller->setWidget(content);
+  auto* layout = new QHBoxLayout(content);
   layout->setContentsMargins(4, 4, 4, 4);
 
   panelSiteTexts = new QWidget(this);
   panelSiteTexts->setObjectName(QStringLiteral("panelSiteTexts"));
+  panelSiteTexts->setMinimumWidth(kSiteTextsMinWidth);
   layout->addWidget(panelSiteTexts, 1);
   auto* textsLayout = new QVBoxLayout(panelSiteTexts);
   textsLayout->setContentsMargins(0, 0, 0, 0);
