@@ -2,6 +2,10 @@
 // them by.
 #pragma once
 
+#include <initializer_list>
+
+class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QString;
@@ -11,3 +15,15 @@ class QWidget;
 // never the auto-default button).
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption);
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text);
+
+// The buttons in a row of their own, aligned to the right.
+QHBoxLayout* NewButtonRow(std::initializer_list<QPushButton*> buttons);
+
+// The OK and Cancel buttons of a dialog ("butOK", its default button, and
+// "butCancel") in a right-aligned row.
+struct OkCancelRow {
+  QPushButton* ok;
+  QPushButton* cancel;
+  QHBoxLayout* row;
+};
+OkCancelRow NewOkCancelRow(QDialog* dialog);

@@ -85,14 +85,10 @@ TfrmProFonts::TfrmProFonts(const trelvo::TextTables& texts, const std::filesyste
   chkDisplayTags->setVisible(false);
   layout->addWidget(chkDisplayTags);
 
-  auto* buttons = new QHBoxLayout();
-  butOK = NewButton(this, "butOK", tr("OK"));
-  butOK->setDefault(true);
-  butCancel = NewButton(this, "butCancel", tr("Cancel"));
-  buttons->addStretch(1);
-  buttons->addWidget(butOK);
-  buttons->addWidget(butCancel);
-  layout->addLayout(buttons);
+  const OkCancelRow buttons = NewOkCancelRow(this);
+  butOK = buttons.ok;
+  butCancel = buttons.cancel;
+  layout->addLayout(buttons.row);
 
   connect(comboStyles, &QComboBox::currentIndexChanged, this, &TfrmProFonts::comboStylesChange);
   connect(butSaveStyle, &QPushButton::clicked, this, &TfrmProFonts::butSaveStyleClick);

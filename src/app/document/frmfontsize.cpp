@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/common/controls.h"
 #include "app/common/qtstrings.h"
 #include "app/document/textbinding.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 constexpr int kMinFontSize = 6;
 constexpr int kMaxFontSize = 100;
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
 
 }  // namespace
 
@@ -45,14 +40,10 @@ TfrmFontSize::TfrmFontSize(QWidget* parent) : QDialog(parent) {
   seFontSize->setRange(kMinFontSize, kMaxFontSize);
   seFontSize->setValue(kMinFontSize);
   layout->addWidget(seFontSize);
-  auto* buttons = new QHBoxLayout();
-  butOK = NewButton(this, "butOK", tr("OK"));
-  butOK->setDefault(true);
-  butCancel = NewButton(this, "butCancel", tr("Cancel"));
-  buttons->addStretch(1);
-  buttons->addWidget(butOK);
-  buttons->addWidget(butCancel);
-  layout->addLayout(buttons);
+  const OkCancelRow buttons = NewOkCancelRow(this);
+  butOK = buttons.ok;
+  butCancel = buttons.cancel;
+  layout->addLayout(buttons.row);
   connect(butOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(butCancel, &QPushButton::clicked, this, &QDialog::reject);
   seFontSize->setFocus();

@@ -54,13 +54,6 @@ constexpr int kCaptionAllTemplates = 43;
 constexpr const char* kEmptyPreviewPage = "empty.html";
 
 // A row of buttons at the right-hand end of a page.
-QHBoxLayout* NewButtonRow(std::initializer_list<QPushButton*> buttons) {
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  for (QPushButton* button : buttons) row->addWidget(button);
-  return row;
-}
-
 // The picture down the left side of the start page.
 QPixmap DrawBanner(int width, int height) {
   QPixmap picture(width, height);
