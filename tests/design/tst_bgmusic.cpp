@@ -51,14 +51,10 @@ const char* const kOldPiece = R"(<bgm src="zqcontent/old.mp3" volume="60" startu
 
 }  // namespace
 
-class TestBGMusic : public QObject {
+class TestBGMusic : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
   QStringList opened_;
 
   TBGMusicPanel* Panel() const { return w_->pageMainInfo->panelBGMusic; }
@@ -94,10 +90,7 @@ class TestBGMusic : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    folders_ = MakeAppFolders(fs::path(root_->path().toStdString()));
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     for (const char* name : {"a.mp3", "b.swf", "c.mp3"}) WriteText(Library(name), name);
     WriteText(Work("zqcontent/old.mp3"), "old piece");
 
@@ -110,10 +103,8 @@ class TestBGMusic : public QObject {
   }
 
   void cleanup() {
-    QVERIFY2(messages_->Texts().isEmpty(), qPrintable(messages_->Texts().join(QLatin1Char('|'))));
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    QVERIFY2(UnexpectedMessages().isEmpty(), qPrintable(UnexpectedMessages()));
+    Finish();
   }
 
   void listShowsMp3sThenSwfsThenTheCommands() {

@@ -66,14 +66,10 @@ void TypeInto(QLineEdit* field, const QString& text) {
 
 }  // namespace
 
-class TestColours : public QObject {
+class TestColours : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
 
   TColourPanel* Design() const { return w_->pageDesign->colours; }
   TColourPanel* Main() const { return w_->pageMainInfo->colours; }
@@ -103,23 +99,15 @@ class TestColours : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    folders_ = MakeAppFolders(fs::path(root_->path().toStdString()));
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     WriteSiteDocument(folders_, Site(kScrollbar));
-    messages_ = std::make_unique<MessageRecorder>();
-    w_ = NewMainWindow(folders_);
-    QVERIFY(ShowMainWindow(*w_));
-    QVERIFY(OpenWorkingSite(*w_, folders_));
+    QVERIFY(OpenWindow());
     QVERIFY(!w_->Project->AutoRefresh);
   }
 
   void cleanup() {
-    QVERIFY2(messages_->Texts().isEmpty(), qPrintable(messages_->Texts().join(QLatin1Char('|'))));
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    QVERIFY2(UnexpectedMessages().isEmpty(), qPrintable(UnexpectedMessages()));
+    Finish();
   }
 
   // ---- lists and showing ----

@@ -72,14 +72,10 @@ std::string CDataOf(const std::string& document, const std::string& element) {
 
 }  // namespace
 
-class TestFonts : public QObject {
+class TestFonts : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
   TMyFont chosen_;  // what the font dialog answered last
 
   std::string Document() const { return ReadText(folders_.workDir / "index.xml"); }
@@ -145,23 +141,15 @@ class TestFonts : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    folders_ = MakeAppFolders(fs::path(root_->path().toStdString()));
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     WriteSiteDocument(folders_, SiteDocument("Georgia"));
-    messages_ = std::make_unique<MessageRecorder>();
-    w_ = NewMainWindow(folders_);
-    QVERIFY(ShowMainWindow(*w_));
-    QVERIFY(OpenWorkingSite(*w_, folders_));
+    QVERIFY(OpenWindow());
     w_->Project->Save(false);  // the document as the program writes it
     w_->Project->ClearModified();
   }
 
   void cleanup() {
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    Finish();
   }
 
   // The tool button, the Edit menu entry and the button on "Main Information"

@@ -69,14 +69,10 @@ QStringList Lines(const std::string& text) {
 
 }  // namespace
 
-class TestHtmlPage : public QObject {
+class TestHtmlPage : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
 
   THtmlPage* Page() const { return w_->tabHTMLMeta; }
   TSiteTextsPanel* Texts() const { return w_->pageMainInfo->siteTexts; }
@@ -91,21 +87,13 @@ class TestHtmlPage : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    folders_ = MakeAppFolders(fs::path(root_->path().toStdString()));
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     WriteSiteDocument(folders_, kSiteDocument);
-    messages_ = std::make_unique<MessageRecorder>();
-    w_ = NewMainWindow(folders_);
-    QVERIFY(ShowMainWindow(*w_));
-    QVERIFY(OpenWorkingSite(*w_, folders_));
+    QVERIFY(OpenWindow());
   }
 
   void cleanup() {
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    Finish();
   }
 
   void pageSettingsReachTheGeneratedPage() {

@@ -132,14 +132,10 @@ class ResizerAnswer {
   ImageResizerHook previous_;
 };
 
-class TestSiteImages : public QObject {
+class TestSiteImages : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
 
   TMainInfoPage* Page() const { return w_->pageMainInfo; }
   TContentImagePanel* Panel() const { return w_->pnlContentImage; }
@@ -185,28 +181,20 @@ class TestSiteImages : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    folders_ = MakeAppFolders(fs::path(root_->path().toStdString()));
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     WriteSiteDocument(folders_, kSiteDocument);
     QVERIFY(WritePicture(Work("zqcontent/logo.jpg")));
     QVERIFY(WritePicture(Work("zqcontent/banner.png")));
     QVERIFY(WritePicture(Work("zqcontent/news.jpg")));
     WriteText(Work("zqcontent/about.swf"), "FWS");
 
-    messages_ = std::make_unique<MessageRecorder>();
-    w_ = NewMainWindow(folders_);
-    QVERIFY(ShowMainWindow(*w_));
-    QVERIFY(OpenWorkingSite(*w_, folders_));
+    QVERIFY(OpenWindow());
     QVERIFY(!w_->Project->AutoRefresh);
   }
 
   void cleanup() {
-    QVERIFY2(messages_->Texts().isEmpty(), qPrintable(messages_->Texts().join(QLatin1Char('|'))));
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    QVERIFY2(UnexpectedMessages().isEmpty(), qPrintable(UnexpectedMessages()));
+    Finish();
   }
 
   // ---- the list ----

@@ -75,14 +75,10 @@ const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
 
 }  // namespace
 
-class TestItemEditor : public QObject {
+class TestItemEditor : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
 
   fs::path DocFile() const { return folders_.workDir / "index.xml"; }
 
@@ -129,25 +125,16 @@ class TestItemEditor : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    const fs::path base(root_->path().toStdString());
-    folders_ = MakeAppFolders(base);
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     WriteSiteDocument(folders_, kSiteDocument);
 
-    messages_ = std::make_unique<MessageRecorder>();
-    w_ = NewMainWindow(folders_);
-    QVERIFY(ShowMainWindow(*w_));
-    QVERIFY(OpenWorkingSite(*w_, folders_));
+    QVERIFY(OpenWindow());
     QVERIFY(!w_->Project->AutoRefresh);
   }
 
   void cleanup() {
-    QVERIFY2(messages_->Texts().isEmpty(), qPrintable(messages_->Texts().join(QLatin1Char('|'))));
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    QVERIFY2(UnexpectedMessages().isEmpty(), qPrintable(UnexpectedMessages()));
+    Finish();
   }
 
   void treeShowsMainInfoFirstAndItemsById() {

@@ -76,14 +76,10 @@ void SelectText(QPlainTextEdit* field, int from, int to) {
 
 }  // namespace
 
-class TestTextEditor : public QObject {
+class TestTextEditor : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
 
   fs::path DocFile() const { return folders_.workDir / "index.xml"; }
 
@@ -112,11 +108,7 @@ class TestTextEditor : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    const fs::path base(root_->path().toStdString());
-    folders_ = MakeAppFolders(base);
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     WriteSiteDocument(folders_, kSiteDocument);
 
     messages_ = std::make_unique<MessageRecorder>();
@@ -128,9 +120,7 @@ class TestTextEditor : public QObject {
   }
 
   void cleanup() {
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    Finish();
   }
 
   void wrappingButtons_data() {

@@ -98,14 +98,10 @@ void WritePicture(const fs::path& file, Qt::GlobalColor color) {
 
 }  // namespace
 
-class TestImageManager : public QObject {
+class TestImageManager : public WindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> root_;
-  trelvo::AppFolders folders_;
-  std::unique_ptr<TfrmMain> w_;
-  std::unique_ptr<MessageRecorder> messages_;
 
   fs::path Content(const std::string& name) const { return folders_.workDir / "zqcontent" / name; }
   std::string Attr(const std::string& path, const std::string& name) const {
@@ -151,10 +147,7 @@ class TestImageManager : public QObject {
 
  private slots:
   void init() {
-    root_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(root_->isValid());
-    folders_ = MakeAppFolders(fs::path(root_->path().toStdString()));
-    WriteSettings(folders_);
+    QVERIFY(MakeFolders());
     WriteSiteDocument(folders_, kSiteDocument);
     WritePicture(Content("logo.jpg"), Qt::red);
     WritePicture(Content("banner.png"), Qt::green);
@@ -162,20 +155,15 @@ class TestImageManager : public QObject {
     WritePicture(Content("news.png"), Qt::yellow);
     WriteText(Content("intro.swf"), "FWS movie");
 
-    messages_ = std::make_unique<MessageRecorder>();
-    w_ = NewMainWindow(folders_);
-    QVERIFY(ShowMainWindow(*w_));
-    QVERIFY(OpenWorkingSite(*w_, folders_));
+    QVERIFY(OpenWindow());
     // The site design part of opening a site reads the template's slots.
     trelvo::ReadSiteObjects(*w_->Project);
     QVERIFY(w_->Project->SiteObjects.NewStyleTemplate());
   }
 
   void cleanup() {
-    QVERIFY2(messages_->Texts().isEmpty(), qPrintable(messages_->Texts().join(QLatin1Char('|'))));
-    w_.reset();
-    messages_.reset();
-    root_.reset();
+    QVERIFY2(UnexpectedMessages().isEmpty(), qPrintable(UnexpectedMessages()));
+    Finish();
   }
 
   void buttonAndMenuEntryOpenIt() {

@@ -157,3 +157,27 @@ bool ChooseInResizer(TfrmImgResize& resizer, const std::filesystem::path& file) 
   list->setCurrentItem(items.first());
   return true;
 }
+
+bool WindowTest::MakeFolders() {
+  root_ = std::make_unique<QTemporaryDir>();
+  if (!root_->isValid()) return false;
+  folders_ = MakeAppFolders(std::filesystem::path(root_->path().toStdString()));
+  WriteSettings(folders_);
+  return true;
+}
+
+bool WindowTest::OpenWindow(MsgResult answer) {
+  messages_ = std::make_unique<MessageRecorder>(answer);
+  w_ = NewMainWindow(folders_);
+  return ShowMainWindow(*w_) && OpenWorkingSite(*w_, folders_);
+}
+
+QString WindowTest::UnexpectedMessages() const {
+  return messages_ ? messages_->Texts().join(QLatin1Char('|')) : QString();
+}
+
+void WindowTest::Finish() {
+  w_.reset();
+  messages_.reset();
+  root_.reset();
+}

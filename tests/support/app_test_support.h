@@ -11,8 +11,10 @@
 
 #include <QFileDialog>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
 
@@ -127,6 +129,29 @@ void WriteSiteDocument(const trelvo::AppFolders& folders, const std::string& doc
 // Runs a script in the page and waits up to timeoutMs for its result; an
 // invalid QVariant when none came.
 QVariant RunScript(QWebEnginePage* page, const QString& script, int timeoutMs);
+
+// The state a window test works on: a temporary root with the program's
+// folders and its settings file, every message box recorded, and a main
+// window on the site in the working folder. A test object derives from it:
+// init() runs MakeFolders(), writes what the site needs, then OpenWindow();
+// cleanup() checks UnexpectedMessages() and runs Finish().
+class WindowTest : public QObject {
+ protected:
+  // A fresh root with the program's folders and a settings file.
+  bool MakeFolders();
+  // Shows a main window on the folders with message boxes answered by
+  // answer, and opens the working folder's site in it.
+  bool OpenWindow(MsgResult answer = MsgResult::Ok);
+  // The texts of the message boxes shown so far, joined; empty when none.
+  QString UnexpectedMessages() const;
+  // The window, the recorder and the root are gone.
+  void Finish();
+
+  std::unique_ptr<QTemporaryDir> root_;
+  trelvo::AppFolders folders_;
+  std::unique_ptr<MessageRecorder> messages_;
+  std::unique_ptr<TfrmMain> w_;
+};
 
 // The main() of a test program: runs the test object of TestClass under the
 // program's application object.
