@@ -417,4 +417,23 @@ void CopyFileAtomically(const fs::path& source, const fs::path& target) {
   });
 }
 
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (const fs::path& part : folder) {
+    if (part.empty()) continue;  // a trailing separator of folder
+    if (p == path.end() || *p != part) return false;
+    ++p;
+  }
+  return p != path.end() && !p->empty();
+}
+
+fs::path FileInFolder(const fs::path& folder, std::string_view src) {
+  const fs::path rel = fs::u8path(src).lexically_normal();
+  if (rel.empty() || rel.has_root_name() || rel.has_root_directory()) return {};
+  // Normal paths have their ".." at the front only.
+  const fs::path first = *rel.begin();
+  if (first == ".." || first == ".") return {};
+  return folder / rel;
+}
+
 }  // namespace trelvo

@@ -53,6 +53,14 @@ void CopyFolderTree(const fs::path& source, const fs::path& destination);
 // read-only file is not replaced. Throws std::runtime_error ("Cannot write
 // file ...").
 void ReplaceFileContents(const fs::path& file, const std::string& data);
+
+// True when path lies below folder, folder itself excluded. Both must be
+// normal paths of the same kind (absolute, or links resolved where that
+// matters); a trailing separator of folder does not count.
+bool IsBelow(const fs::path& path, const fs::path& folder);
+// The file a document names with src, a path relative to folder; empty when
+// src is empty, absolute or leads out of folder.
+fs::path FileInFolder(const fs::path& folder, std::string_view src);
 // Replaces target with a byte-for-byte copy of source the same way: through
 // a temporary file in target's folder and a rename, so that target is either
 // the old file or the whole copy. No folder is created. Throws

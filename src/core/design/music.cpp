@@ -36,18 +36,11 @@ fs::path ProjectFolder(const TProject& project) { return project.DocPath.parent_
 // absolute or leads out of the folder (or, with contentOnly, out of its
 // zqcontent folder).
 std::optional<fs::path> FileInProject(const TProject& project, const std::string& src, bool contentOnly) {
-  const std::string trimmed = Trim(src);
-  if (trimmed.empty() || project.DocPath.empty()) return std::nullopt;
-  const fs::path relative = fs::u8path(ToSlashes(trimmed)).lexically_normal();
-  if (relative.empty() || relative.has_root_path() || relative.has_root_name()) return std::nullopt;
-  auto part = relative.begin();
-  if (part == relative.end() || *part == ".." || *part == ".") return std::nullopt;
-  if (contentOnly) {
-    if (*part != bgm::kContentFolder || ++part == relative.end()) return std::nullopt;
-  }
-  for (const fs::path& piece : relative)
-    if (piece == "..") return std::nullopt;
-  return ProjectFolder(project) / relative;
+  if (project.DocPath.empty()) return std::nullopt;
+  const fs::path file = FileInFolder(ProjectFolder(project), ToSlashes(Trim(src)));
+  if (file.empty()) return std::nullopt;
+  if (contentOnly && !IsBelow(file, ProjectFolder(project) / bgm::kContentFolder)) return std::nullopt;
+  return file;
 }
 
 bool IsFile(const fs::path& file) {

@@ -108,23 +108,14 @@ void BuildSiteImagesForm(pugi::xml_node root, const TSiteObjects& objects) {
   Indent(siteobject, layout.At(0));
 }
 
-// Copies the file through a temporary one beside the target, so that the
-// target is either replaced whole or left as it was.
+// Replaces target with a copy of source (see CopyFileAtomically); false, and
+// target as it was, when source is missing or the copy fails.
 bool ReplaceFileWithCopy(const fs::path& source, const fs::path& target) {
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) return false;
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  const fs::path temp = pattern;
-  if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec) || ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
+  try {
+    CopyFileAtomically(source, target);
+  } catch (const std::runtime_error&) {
     return false;
   }
   return true;

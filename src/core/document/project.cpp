@@ -204,16 +204,6 @@ struct StringWriter : pugi::xml_writer {
   void write(const void* bytes, size_t size) override { data.append(static_cast<const char*>(bytes), size); }
 };
 
-// A content file named in the document, as a path inside the document folder;
-// empty when the name is absolute or leads out of that folder.
-fs::path FileInFolder(const fs::path& folder, const std::string& src) {
-  const fs::path rel = fs::u8path(src).lexically_normal();
-  if (rel.empty() || rel.has_root_name() || rel.has_root_directory()) return {};
-  const auto first = *rel.begin();
-  if (first == ".." || first == ".") return {};
-  return folder / rel;
-}
-
 }  // namespace
 
 std::string EncodeCaption(const std::string& caption) {

@@ -2,9 +2,6 @@
 // side: reading a picture file and writing one through a temporary file.
 #include "core/images/codecs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/common/helpers.h"
 #include "core/images/codec_internal.h"
 
 namespace trelvo {
@@ -79,34 +77,12 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
-// Writes the bytes beside the target under a temporary name and renames it
-// over the target; on any failure the temporary file goes again and the
-// target is left as it was.
+// Writes the picture whole or not at all (see ReplaceFileContents).
 void WriteAtomically(const std::string& bytes, const std::filesystem::path& file) {
-  const std::string failed = "The picture cannot be saved as " + file.filename().string() + ".";
-  std::filesystem::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) throw ImageError(failed);
-  // mkstemp creates the file for its owner only; a picture gets the usual
-  // permissions of a new file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(tmpl.c_str(), file.c_str()) != 0) ok = false;
-  if (!ok) {
-    unlink(tmpl.c_str());
-    throw ImageError(failed);
+  try {
+    ReplaceFileContents(file, bytes);
+  } catch (const std::runtime_error&) {
+    throw ImageError("The picture cannot be saved as " + file.filename().string() + ".");
   }
 }
 

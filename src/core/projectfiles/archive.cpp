@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/common/helpers.h"
+
 namespace trelvo {
 
 namespace {
@@ -67,18 +69,6 @@ struct PackItem {
   mode_t mode = 0;
 };
 
-// True when path lies below folder (both absolute and free of links, "." and
-// ".." components).
-bool IsInside(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (const fs::path& part : folder) {
-    if (part.empty()) continue;  // a trailing separator of folder
-    if (p == path.end() || *p != part) return false;
-    ++p;
-  }
-  return p != path.end();
-}
-
 // Lists the folder's content, parents before children, names sorted so that
 // the same tree always gives the same archive. root is the real path (links
 // resolved) of the folder being packed.
@@ -104,7 +94,7 @@ bool CollectItems(const fs::path& folder, const fs::path& root, const std::strin
       // out, so that neither a loop nor a file from outside gets in.
       std::error_code linkError;
       const fs::path target = fs::canonical(child, linkError);
-      if (linkError || !IsInside(target, root) || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (linkError || !IsBelow(target, root) || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         continue;
       }
     }

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/common/helpers.h"
 #include "core/common/web_addresses.h"
 
 namespace trelvo {
@@ -67,16 +68,6 @@ std::vector<TemplateEntry> EntriesOf(const std::vector<fs::path>& templateFolder
   return entries;
 }
 
-// True when path lies inside folder (both already normal), folder itself excluded.
-bool IsInside(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // a trailing separator of folder
-    if (p == path.end() || *p != *f) return false;
-  }
-  return p != path.end() && !p->empty();
-}
-
 fs::path Normal(const fs::path& path) {
   fs::path normal = path.lexically_normal();
   if (normal.has_relative_path() && normal.filename().empty()) normal = normal.parent_path();
@@ -109,13 +100,13 @@ fs::path ResolveClimbingSource(std::string value, const fs::path& variantDir, co
   if (rest.empty()) return {};
   // Plain concatenation: a rest that starts with "/" must not replace the base.
   const fs::path target = fs::path(base.string() + "/" + std::string(rest)).lexically_normal();
-  if (target.filename().empty() || !IsInside(target, templateDir)) return {};
+  if (target.filename().empty() || !IsBelow(target, templateDir)) return {};
   // Links inside the template must not lead out of it either.
   std::error_code ec;
   const fs::path realTarget = fs::weakly_canonical(target, ec);
   if (ec) return {};
   const fs::path realTemplate = fs::weakly_canonical(templateDir, ec);
-  if (ec || !IsInside(realTarget, realTemplate)) return {};
+  if (ec || !IsBelow(realTarget, realTemplate)) return {};
   return target;
 }
 
@@ -126,7 +117,7 @@ fs::path ResolveClimbingSource(std::string value, const fs::path& variantDir, co
 void CopyFromTemplate(const fs::path& from, const fs::path& to, const fs::path& realTemplate) {
   std::error_code ec;
   const fs::path real = fs::canonical(from, ec);
-  if (ec || realTemplate.empty() || !IsInside(real, realTemplate) || !fs::is_regular_file(real, ec)) return;
+  if (ec || realTemplate.empty() || !IsBelow(real, realTemplate) || !fs::is_regular_file(real, ec)) return;
   fs::copy_file(real, to, fs::copy_options::overwrite_existing, ec);
 }
 
