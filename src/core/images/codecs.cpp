@@ -2,7 +2,6 @@
 // side: reading a picture file and writing one through a temporary file.
 #include "core/images/codecs.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
