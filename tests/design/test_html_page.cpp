@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/design/html_page.h"
+#include "core/design/site_colours.h"
 #include "core/document/project.h"
 #include "support/test_support.h"
 
@@ -187,22 +188,22 @@ TEST(HtmlPageFields, AspectRatio) {
 }
 
 TEST(HtmlPageFields, TypedColour) {
-  using State = TTypedColor::State;
+  using State = TTypedColour::Kind;
   struct Case {
     const char* typed;
     State state;
     std::uint32_t color;
   };
   const std::vector<Case> cases = {
-      {"#12345", State::NotYet, 0},        {"", State::NotYet, 0},
-      {"#123456", State::Valid, 0x563412}, {"#ff0080", State::Valid, 0x8000FF},
+      {"#12345", State::Incomplete, 0},    {"", State::Incomplete, 0},
+      {"#123456", State::Colour, 0x563412}, {"#ff0080", State::Colour, 0x8000FF},
       {"#12345G", State::Invalid, 0},      {"1234567", State::Invalid, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const TTypedColor typed = ReadTypedColor(c.typed);
-    EXPECT_EQ(typed.state, c.state);
-    EXPECT_EQ(typed.Color, c.color);
+    const TTypedColour typed = ReadTypedColour(c.typed);
+    EXPECT_EQ(typed.kind, c.state);
+    EXPECT_EQ(typed.Swatch, c.color);
   }
 }
 

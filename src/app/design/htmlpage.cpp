@@ -24,6 +24,7 @@
 #include "app/document/textbinding.h"
 #include "app/images/imageresizer.h"
 #include "core/common/helpers.h"
+#include "core/design/site_colours.h"
 #include "core/document/project.h"
 #include "core/settings/text_tables.h"
 
@@ -260,13 +261,13 @@ void THtmlPage::edHTMLBGColorChange() {
   // once a whole colour stands there.
   fields_->BGColor = StdStr(edHTMLBGColor->text());
   Edited();
-  const trelvo::TTypedColor typed = trelvo::ReadTypedColor(fields_->BGColor);
-  if (typed.state == trelvo::TTypedColor::State::NotYet) return;
-  if (typed.state == trelvo::TTypedColor::State::Invalid) {
+  const trelvo::TTypedColour typed = trelvo::ReadTypedColour(fields_->BGColor);
+  if (typed.kind == trelvo::TTypedColour::Kind::Incomplete) return;
+  if (typed.kind == trelvo::TTypedColour::Kind::Invalid) {
     ShowMessage(trelvo::FormatText(kInvalidInteger, {fields_->BGColor}), MsgType::Error, MsgButtons::Ok);
     return;
   }
-  PaintSwatch(typed.Color);
+  PaintSwatch(typed.Swatch);
   emit RefreshRequested();
 }
 

@@ -159,20 +159,6 @@ std::optional<std::string> AspectWidth(const std::string& height, int movieWidth
   return Scaled(height, ratio);
 }
 
-TTypedColor ReadTypedColor(const std::string& text) {
-  TTypedColor typed;
-  if (text.size() <= 6) return typed;
-  std::string digits = text[0] == '#' ? text.substr(1) : text;
-  Color color = 0;
-  if (digits.size() == 6 && digits.find_first_of("xX") == std::string::npos && ParseColorText(digits, color)) {
-    typed.state = TTypedColor::State::Valid;
-    typed.Color = color;
-  } else {
-    typed.state = TTypedColor::State::Invalid;
-  }
-  return typed;
-}
-
 std::string PageImageSrc(const TProject& project, const fs::path& writtenFile) {
   return ProjectRelativePath(project, writtenFile);
 }

@@ -69,16 +69,6 @@ void ApplyDisplaySize(const THtmlPageFields& fields, TProject& project);
 std::optional<std::string> AspectHeight(const std::string& width, int movieWidth, int movieHeight);
 std::optional<std::string> AspectWidth(const std::string& height, int movieWidth, int movieHeight);
 
-// The colour typed into the background colour field. Nothing is read until
-// the text is longer than six characters (kNotYet); then "#RRGGBB" or "RRGGBB"
-// gives the 0x00BBGGRR value, anything else kInvalid.
-struct TTypedColor {
-  enum class State { NotYet, Valid, Invalid };
-  State state = State::NotYet;
-  std::uint32_t Color = 0;
-};
-TTypedColor ReadTypedColor(const std::string& text);
-
 // The background image path as the field holds it, from the file the resizer
 // wrote into the project folder.
 std::string PageImageSrc(const TProject& project, const fs::path& writtenFile);
