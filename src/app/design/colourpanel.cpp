@@ -29,16 +29,6 @@ constexpr int kSideBySideGroupWidth = 190;
 constexpr int kInitialAlpha = 100;
 constexpr int kSwatchSize = 22;
 
-QColor ToQColor(trelvo::Color colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
-
-trelvo::Color FromQColor(const QColor& colour) {
-  return static_cast<trelvo::Color>(colour.red()) | (static_cast<trelvo::Color>(colour.green()) << 8) |
-         (static_cast<trelvo::Color>(colour.blue()) << 16);
-}
-
 QPushButton* NewSwatch(QWidget* parent, const char* name) {
   QPushButton* swatch = NewButton(parent, name, QString());
   swatch->setFixedSize(kSwatchSize + 8, kSwatchSize + 6);
@@ -164,7 +154,7 @@ void TColourPanel::FillLists(const std::filesystem::path& scrollbarNamesFile) {
   }
   const trelvo::TColourView view = parts.empty() ? trelvo::TColourView() : trelvo::ReadScrollbarPart(*project, 0);
   SetFieldText(editScrollColor, QStr(view.FieldText));
-  if (view.Swatch) PaintSwatch(scrollimage, ToQColor(*view.Swatch));
+  if (view.Swatch) PaintSwatch(scrollimage, QColorOf(*view.Swatch));
 }
 
 void TColourPanel::ShowDesign() {
@@ -201,7 +191,7 @@ void TColourPanel::ShowSelectedColour() {
   if (!project || id.empty()) return;
   const trelvo::TColourView view = trelvo::ReadColourElement(*project, id);
   ForBoth([&view](TColourPanel& copy) {
-    if (view.Swatch) PaintSwatch(copy.pickimage, ToQColor(*view.Swatch));
+    if (view.Swatch) PaintSwatch(copy.pickimage, QColorOf(*view.Swatch));
     SetFieldText(copy.editColor, QStr(view.FieldText));
     copy.ShowAlpha(view.Alpha);
   });
@@ -214,7 +204,7 @@ void TColourPanel::ShowSelectedScrollbarPart() {
   const trelvo::TColourView view = trelvo::ReadScrollbarPart(*project, comboScrollbar->itemData(index).toInt());
   ForBoth([&view](TColourPanel& copy) {
     SetFieldText(copy.editScrollColor, QStr(view.FieldText));
-    if (view.Swatch) PaintSwatch(copy.scrollimage, ToQColor(*view.Swatch));
+    if (view.Swatch) PaintSwatch(copy.scrollimage, QColorOf(*view.Swatch));
   });
 }
 
@@ -255,7 +245,7 @@ bool TColourPanel::ApplyColourText(const QString& text) {
     ShowMessage(trelvo::FormatText(trelvo::kInvalidColourText, {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
     return false;
   }
-  ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.pickimage, ToQColor(typed.Swatch)); });
+  ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.pickimage, QColorOf(typed.Swatch)); });
   trelvo::TProject* project = project_();
   return project && trelvo::SetColourElementValue(*project, SelectedColourId(), typed.DocValue);
 }
@@ -267,7 +257,7 @@ bool TColourPanel::ApplyScrollColourText(const QString& text) {
     ShowMessage(trelvo::FormatText(trelvo::kInvalidColourText, {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
     return false;
   }
-  ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.scrollimage, ToQColor(typed.Swatch)); });
+  ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.scrollimage, QColorOf(typed.Swatch)); });
   trelvo::TProject* project = project_();
   const int index = comboScrollbar->currentIndex();
   return project && index >= 0 &&
@@ -290,7 +280,7 @@ void TColourPanel::editColorChange(const QString& text) {
 void TColourPanel::pickimageClick() {
   const std::optional<QColor> chosen = AskColor(window(), pickimage->property("color").value<QColor>());
   if (!chosen) return;
-  const QString text = QStr(trelvo::ColorToEditText(FromQColor(*chosen)));
+  const QString text = QStr(trelvo::ColorToEditText(ColorValue(*chosen)));
   ForBoth([&text](TColourPanel& copy) { SetFieldText(copy.editColor, text); });
   ApplyColourText(text);
   // The dialog's choice always reaches the preview, whether it wrote or not.
@@ -322,7 +312,7 @@ void TColourPanel::editScrollColorChange(const QString& text) {
 void TColourPanel::scrollimageClick() {
   const std::optional<QColor> chosen = AskColor(window(), scrollimage->property("color").value<QColor>());
   if (!chosen) return;
-  const QString text = QStr(trelvo::ColorToEditText(FromQColor(*chosen)));
+  const QString text = QStr(trelvo::ColorToEditText(ColorValue(*chosen)));
   ForBoth([&text](TColourPanel& copy) { SetFieldText(copy.editScrollColor, text); });
   ApplyScrollColourText(text);
   emit RefreshRequested();

@@ -5,7 +5,6 @@
 #include <string>
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,11 +37,6 @@ const char* const kGroupTitles[TfrmProFonts::kGroups] = {
     QT_TRANSLATE_NOOP("TfrmProFonts", "Main Menu Normal"), QT_TRANSLATE_NOOP("TfrmProFonts", "Main Menu Active"),
     QT_TRANSLATE_NOOP("TfrmProFonts", "Sub Menu Normal"),  QT_TRANSLATE_NOOP("TfrmProFonts", "Sub Menu Active"),
     QT_TRANSLATE_NOOP("TfrmProFonts", "Content"),          QT_TRANSLATE_NOOP("TfrmProFonts", "Sub Title")};
-
-QColor QColorOf(trelvo::Color color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
 
 QByteArray ObjectName(const char* prefix, int slot) {
   return QByteArray(prefix) + '_' + TFontSettings::SlotNames()[static_cast<std::size_t>(slot)];
@@ -231,10 +225,9 @@ void TfrmProFonts::ChangeFontClick(int group) {
 
 void TfrmProFonts::ColorClick(int group) {
   Preview& preview = previews_[static_cast<std::size_t>(group)];
-  QColorDialog dialog(preview.color, this);
-  dialog.setObjectName(QStringLiteral("ColorDialog"));
-  if (ExecDialog(dialog) != QDialog::Accepted) return;
-  preview.color = dialog.currentColor();
+  const std::optional<QColor> chosen = AskColor(this, preview.color);
+  if (!chosen) return;
+  preview.color = *chosen;
   ShowSwatch(Groups[static_cast<std::size_t>(group)].butColor, preview.color);
   ShowPreview(group);
 }

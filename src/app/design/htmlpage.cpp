@@ -1,7 +1,6 @@
 #include "app/design/htmlpage.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +20,7 @@
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
 #include "app/design/imagechange.h"
+#include "app/document/frmfontsize.h"
 #include "app/document/textbinding.h"
 #include "app/images/imageresizer.h"
 #include "core/common/helpers.h"
@@ -242,13 +242,9 @@ void THtmlPage::imgHTMLBGColorClick() {
   if (!fields_) return;
   trelvo::Color current = 0xFFFFFF;
   trelvo::ParseColorText(fields_->BGColor, current);
-  QColorDialog dialog(QColor(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF), this);
-  dialog.setObjectName(QStringLiteral("ColorDialog"));
-  if (ExecDialog(dialog) != QDialog::Accepted) return;
-  const QColor chosen = dialog.currentColor();
-  const trelvo::Color color = static_cast<trelvo::Color>(chosen.red()) |
-                              (static_cast<trelvo::Color>(chosen.green()) << 8) |
-                              (static_cast<trelvo::Color>(chosen.blue()) << 16);
+  const std::optional<QColor> chosen = AskColor(this, QColorOf(current));
+  if (!chosen) return;
+  const trelvo::Color color = ColorValue(*chosen);
   PaintSwatch(color);
   fields_->BGColor = trelvo::ColorToEditText(color);
   edHTMLBGColor->setText(QStr(fields_->BGColor));

@@ -110,6 +110,11 @@ trelvo::Color ColorValue(const QColor& color) {
          (static_cast<trelvo::Color>(rgb.blue()) << 16);
 }
 
+QColor QColorOf(trelvo::Color color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
 std::optional<trelvo::TagPair> AskFontColorTags(QWidget* parent) {
   static QColor last = Qt::black;
   const std::optional<QColor> chosen = AskColor(parent, last);

@@ -66,6 +66,8 @@ class TFontColorDialog : public QDialog {
 
 // A colour as the 0x00BBGGRR value of the core.
 trelvo::Color ColorValue(const QColor& color);
+// The QColor of a 0x00BBGGRR colour value.
+QColor QColorOf(trelvo::Color color);
 
 // The tag pairs of the asking buttons; nothing when the dialog was cancelled.
 // "Color": <font color="#RRGGBB"> </font>.
