@@ -269,6 +269,30 @@ class TestFonts : public WindowTest {
     }
   }
 
+  // Saving under the name of a saved style asks first; No keeps the file.
+  void savingOverAStyleAsks_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+  }
+
+  void savingOverAStyleAsks() {
+    QFETCH(bool, replace);
+    const fs::path file = folders_.stylesDir / "Corporate.sts";
+    RunFontSettings([&](TfrmProFonts& dialog) {
+      SaveStyleAs(dialog, QStringLiteral("Corporate"));
+      QVERIFY(messages_->Texts().isEmpty());
+      const std::string saved = ReadText(file);
+      ChangeFooter(dialog);
+      messages_->answer = replace ? MsgResult::Yes : MsgResult::No;
+      SaveStyleAs(dialog, QStringLiteral("Corporate"));
+      QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("The style [Corporate] exists already. Replace it?")});
+      QCOMPARE(ReadText(file) == saved, !replace);
+      messages_->messages.clear();
+      dialog.butCancel->click();
+    });
+  }
+
   void corporateStyleIsSavedLoadedAndDeleted() {
     const fs::path file = folders_.stylesDir / "Corporate.sts";
     const TFontSettings before = w_->Project->ProjectFonts;

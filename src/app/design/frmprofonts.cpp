@@ -1,8 +1,10 @@
 #include "app/design/frmprofonts.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +27,9 @@ using trelvo::TFontSettings;
 using trelvo::TMyFont;
 
 namespace {
+
+// Asked before a saved style file is written over.
+constexpr const char* kReplaceStyle = "The style [%s] exists already. Replace it?";
 
 // The fixed entries at the top of the style list.
 constexpr int kSelectStyleEntry = 0;
@@ -285,6 +290,13 @@ void TfrmProFonts::butSaveStyleClick() {
     ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kBadStyleName), {styleName}), MsgType::Warning);
     return;
   }
+  // A style saved before is the user's work too: it is replaced only when
+  // the user says so.
+  const std::vector<std::string> names = styles_.Names();
+  if (std::find(names.begin(), names.end(), styleName) != names.end() &&
+      ShowMessage(trelvo::FormatText(kReplaceStyle, {styleName}), MsgType::Confirmation, MsgButtons::YesNo) !=
+          MsgResult::Yes)
+    return;
   TakeFontsFromPreviews();
   fonts_.ApplyNew = chkApplyNew->isChecked();
   fonts_.Displ = chkDisplayTags->isChecked();
