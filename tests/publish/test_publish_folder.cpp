@@ -1,0 +1,326 @@
+// Publishing into a folder, on a site made from the shipped template 1001
+// (copied as the new-site wizard copies it) and on small documents written by
+// the tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "core/design/html_page.h"
+#include "core/document/project.h"
+#include "core/preview/host_page.h"
+#include "core/preview/web_player.h"
+#include "core/publish/publish_folder.h"
+#include "core/settings/app_settings.h"
+#include "core/templates/template_library.h"
+#include "support/test_support.h"
+
+using namespace trelvo;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+const fs::path kTemplateVariant = fs::path(TRELVO_SOURCE_DIR) / "assets/templates/pro/1001/original";
+
+// The files below folder, as "/"-separated paths relative to it.
+std::set<std::string> FilesBelow(const fs::path& folder) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file()) files.insert(it->path().lexically_relative(folder).generic_string());
+  return files;
+}
+
+pugi::xml_document LoadDocument(const fs::path& file) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_file(file.c_str())) << file;
+  return doc;
+}
+
+// The references of template 1001's own document, in publishing order: site
+// images, music, the external main item, the content images of the main
+// items 1, 2 and 6, the external sub item, the content images of the sub
+// items 2/1, 2/2, 3/1, 3/2 and 6/1.
+const std::vector<std::string> kTemplateReferences = {
+    "zqcontent/logo.jpg",       "zqcontent/side.jpg",     "zqcontent/header.jpg",   "zqcontent/background.jpg",
+    "zqcontent/harbour-tune.mp3", "zqcontent/lighthouse.jpg", "zqcontent/harbour.jpg", "zqcontent/seascape.jpg",
+    "zqcontent/visit.jpg",      "zqcontent/gallery.jpg",  "zqcontent/seascape.jpg", "zqcontent/portrait.jpg",
+    "zqcontent/workshop.jpg",   "zqcontent/prints.jpg",   "zqcontent/visit.jpg"};
+
+// A site made from the template in a working folder, opened as the program
+// opens it (the HTML page settings and the host page writer connected), an
+// application folder with the web player, and an empty target.
+class PublishFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = dir_ / "work";
+    app_ = dir_ / "app";
+    target_ = dir_ / "published";
+    fs::create_directories(work_);
+    fs::create_directories(target_);
+    CopyTemplate(kTemplateVariant, work_, DefaultPageInput());
+    WriteFile(app_ / "ruffle/ruffle.js", "player entry");
+    WriteFile(app_ / "ruffle/core.wasm", "player core");
+    WriteFile(app_ / "ruffle/LICENSE_MIT", "licence");
+    // What a site collects while it is edited.
+    WriteFile(work_ / "zqcontent/unused.jpg", "no longer referenced");
+    WriteFile(work_ / "zqcontent/zqprogallery/gallery.xml", "<gallery/>");
+    WriteFile(work_ / "zqcontent/zqprogallery/images/one.jpg", "one");
+    WriteFile(work_ / "zqcontent/zqpromusic/music.xml", "<music/>");
+    WriteFile(work_ / "zqcontent/zqcontact/index.htm", "contact page");
+    OpenSite();
+  }
+
+  void OpenSite() {
+    project_ = std::make_unique<TProject>();
+    project_->Hooks.LoadHtmlData = [this](pugi::xml_node htmldata) { LoadHtmlData(fields_, *project_, htmldata); };
+    project_->Hooks.BuildHtmlData = [this](pugi::xml_node root) { BuildHtmlData(fields_, *project_, root); };
+    project_->Hooks.WriteHostPage = [this](const fs::path& folder, bool publish) {
+      WriteHostPage(folder, fields_.ToHostPageInput(*project_, publish, settings_.PlayWithWebPlayer), work_);
+    };
+    project_->DocPath = work_ / "index.xml";
+    ASSERT_TRUE(project_->Load());
+    project_->LegacyTemplate = !project_->Doc.document_element().attribute("version");
+  }
+
+  PublishResult Publish(bool autorun = false, bool contactForm = false) {
+    PublishRequest request;
+    request.Target = target_;
+    request.AppDir = app_;
+    request.Autorun = autorun;
+    request.ContactForm = contactForm;
+    request.PageBackgroundImage = fields_.BGImage;
+    return PublishSite(*project_, settings_, request);
+  }
+
+  TempDir dir_;
+  fs::path work_, app_, target_;
+  THtmlPageFields fields_;
+  TAppSettings settings_;
+  std::unique_ptr<TProject> project_;
+};
+
+TEST_F(PublishFolder, WritesTheSiteWithExactlyTheReferencedFiles) {
+  project_->SetAttribute("/template/showhint", "value", "on");
+
+  const PublishResult result = Publish();
+
+  EXPECT_EQ(result.Page, target_ / "index.html");
+  EXPECT_FALSE(result.LauncherMissing);
+  EXPECT_EQ(ReadFile(target_ / "index.swf"), ReadFile(work_ / "index.swf"));
+  std::set<std::string> expected = {"index.html", "index.xml", "index.swf", "ruffle/ruffle.js", "ruffle/core.wasm",
+                                    "ruffle/LICENSE_MIT", "zqcontent/zqprogallery/gallery.xml",
+                                    "zqcontent/zqprogallery/images/one.jpg", "zqcontent/zqpromusic/music.xml"};
+  expected.insert(kTemplateReferences.begin(), kTemplateReferences.end());
+  EXPECT_EQ(FilesBelow(target_), expected);
+  for (const std::string& ref : kTemplateReferences) EXPECT_EQ(ReadFile(target_ / ref), ReadFile(work_ / ref)) << ref;
+  // Module folders the site does not have are not made.
+  EXPECT_FALSE(fs::exists(target_ / "zqcontent/zqprovideo"));
+  EXPECT_FALSE(fs::exists(target_ / "zqcontent/zqproshopcart"));
+
+  // The published document hides the image grids; the open one keeps them,
+  // and its path is the working folder's again.
+  const pugi::xml_document published = LoadDocument(target_ / "index.xml");
+  EXPECT_STREQ(published.select_node("/template/showhint").node().attribute("value").value(), "off");
+  EXPECT_STREQ(published.select_node("/template/main/title").node().text().get(), "Harbour Lights Studio");
+  EXPECT_EQ(project_->GetAttribute("/template/showhint", "value"), "on");
+  EXPECT_EQ(project_->DocPath, work_ / "index.xml");
+  EXPECT_EQ(settings_.LastPublishFolder, target_.string());
+
+  // The generated page for publishing replaced the default page: it plays
+  // index.swf through the player beside it.
+  const std::string page = ReadFile(target_ / "index.html");
+  EXPECT_EQ(page, BuildHostPage(fields_.ToHostPageInput(*project_, true, true)));
+  EXPECT_NE(page.find("<embed src=\"index.swf\""), std::string::npos);
+  EXPECT_NE(page.find("<script src=\"ruffle/ruffle.js\"></script>"), std::string::npos);
+}
+
+TEST_F(PublishFolder, ReferencesFollowTheDocumentOrder) {
+  EXPECT_EQ(PublishedReferences(project_->Doc, ""), kTemplateReferences);
+  std::vector<std::string> withBackground = kTemplateReferences;
+  withBackground.push_back("zqcontent/page.jpg");
+  EXPECT_EQ(PublishedReferences(project_->Doc, "zqcontent/page.jpg"), withBackground);
+}
+
+TEST_F(PublishFolder, PageBackgroundImageIsPublished) {
+  WriteFile(work_ / "zqcontent/page.jpg", "page background");
+  fields_.BGImage = "zqcontent/page.jpg";
+  Publish();
+  EXPECT_EQ(ReadFile(target_ / "zqcontent/page.jpg"), "page background");
+}
+
+TEST_F(PublishFolder, MissingSiteImageIsLeftOutAndThePublishSucceeds) {
+  fs::remove(work_ / "zqcontent/logo.jpg");
+  const PublishResult result = Publish();
+  EXPECT_FALSE(fs::exists(target_ / "zqcontent/logo.jpg"));
+  EXPECT_TRUE(fs::exists(target_ / "zqcontent/side.jpg"));
+  EXPECT_TRUE(fs::exists(result.Page));
+  EXPECT_TRUE(fs::exists(target_ / "index.xml"));
+}
+
+TEST_F(PublishFolder, ContactPagesGoOnlyWithTheContactForm) {
+  struct Case {
+    bool contactForm;
+    bool copied;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, true}}) {
+    fs::remove_all(target_ / "zqcontent");
+    Publish(false, c.contactForm);
+    EXPECT_EQ(fs::exists(target_ / "zqcontent/zqcontact/index.htm"), c.copied) << c.contactForm;
+  }
+}
+
+TEST_F(PublishFolder, PublishingAgainOverwritesAndKeepsOtherFiles) {
+  WriteFile(target_ / "notes.txt", "the user's own file");
+  WriteFile(target_ / "zqcontent/old.jpg", "from an earlier site");
+  Publish(/*autorun=*/true);
+  ASSERT_TRUE(fs::exists(target_ / kAutorunInf));
+
+  project_->SetCDataText("/template/main", "title", "", "", "Lantern Bay Gallery");
+  WriteFile(work_ / "zqcontent/logo.jpg", "a new logo");
+  Publish(/*autorun=*/false);
+
+  EXPECT_STREQ(LoadDocument(target_ / "index.xml").select_node("/template/main/title").node().text().get(),
+               "Lantern Bay Gallery");
+  EXPECT_EQ(ReadFile(target_ / "zqcontent/logo.jpg"), "a new logo");
+  EXPECT_EQ(ReadFile(target_ / "notes.txt"), "the user's own file");
+  EXPECT_EQ(ReadFile(target_ / "zqcontent/old.jpg"), "from an earlier site");
+  EXPECT_EQ(ReadFile(target_ / kAutorunInf), AutorunInfText());
+}
+
+TEST_F(PublishFolder, AutorunFiles) {
+  struct Case {
+    const char* name;
+    bool launcherShipped;
+  };
+  for (const Case& c : {Case{"with launcher", true}, Case{"without launcher", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    fs::remove(app_ / kAutorunLauncher);
+    if (c.launcherShipped) WriteFile(app_ / kAutorunLauncher, "launcher program");
+
+    const PublishResult result = Publish(/*autorun=*/true);
+
+    EXPECT_EQ(result.LauncherMissing, !c.launcherShipped);
+    EXPECT_EQ(ReadFile(target_ / kAutorunInf), "[autorun]\r\nOPEN=autorun.exe \"index.html\"\r\n");
+    EXPECT_EQ(fs::exists(target_ / kAutorunLauncher), c.launcherShipped);
+    if (c.launcherShipped) EXPECT_EQ(ReadFile(target_ / kAutorunLauncher), "launcher program");
+  }
+  // Unticked: neither file.
+  fs::remove_all(target_);
+  fs::create_directories(target_);
+  EXPECT_FALSE(Publish(/*autorun=*/false).LauncherMissing);
+  EXPECT_FALSE(fs::exists(target_ / kAutorunInf));
+  EXPECT_FALSE(fs::exists(target_ / kAutorunLauncher));
+}
+
+TEST_F(PublishFolder, WebPlayerIsCopiedOnlyWhenThePagesLoadIt) {
+  settings_.PlayWithWebPlayer = false;
+  Publish();
+  EXPECT_FALSE(fs::exists(target_ / kWebPlayerFolder));
+  const std::string page = ReadFile(target_ / "index.html");
+  EXPECT_EQ(page.find("ruffle"), std::string::npos);
+  EXPECT_EQ(page, BuildHostPage(fields_.ToHostPageInput(*project_, true, false)));
+
+  settings_.PlayWithWebPlayer = true;
+  Publish();
+  EXPECT_EQ(FilesBelow(target_ / kWebPlayerFolder),
+            (std::set<std::string>{"ruffle.js", "core.wasm", "LICENSE_MIT"}));
+}
+
+TEST_F(PublishFolder, LegacyTemplateKeepsTheDefaultPage) {
+  project_->LegacyTemplate = true;
+  Publish();
+  EXPECT_EQ(ReadFile(target_ / "index.html"), BuildDefaultPage(PublishedDefaultPageInput(*project_, true)));
+  EXPECT_NE(ReadFile(target_ / "index.html").find("quenby.swf"), std::string::npos);
+}
+
+TEST_F(PublishFolder, FailedSaveStopsThePublishAndRestoresTheDocumentPath) {
+  // A folder where the document should go: it cannot be written.
+  fs::create_directories(target_ / "index.xml");
+  project_->SetAttribute("/template/showhint", "value", "on");
+  EXPECT_THROW(Publish(/*autorun=*/true), std::runtime_error);
+  EXPECT_EQ(project_->DocPath, work_ / "index.xml");
+  EXPECT_EQ(project_->GetAttribute("/template/showhint", "value"), "on");
+  EXPECT_FALSE(fs::exists(target_ / kAutorunInf));
+  // The steps before the save ran.
+  EXPECT_TRUE(fs::exists(target_ / "index.swf"));
+  EXPECT_TRUE(fs::exists(target_ / "zqcontent/logo.jpg"));
+}
+
+TEST_F(PublishFolder, ReferencesOutsideTheSiteFolderAreNotCopied) {
+  WriteFile(dir_ / "secret.txt", "outside the site");
+  WriteFile(work_ / "zqcontent/inner.jpg", "inner");
+  project_->SetAttribute("/template/main/img[@id='1']", "src", "../secret.txt");
+  project_->SetAttribute("/template/main/img[@id='2']", "src", (dir_ / "secret.txt").string());
+  project_->SetAttribute("/template/main/img[@id='3']", "src", "zqcontent/../zqcontent/inner.jpg");
+  const fs::path nested = target_ / "inside";
+  fs::create_directories(nested);
+  const std::vector<std::string> copied =
+      CopyReferencedFiles(work_, nested, project_->Doc, "../../secret.txt", false);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "zqcontent/../zqcontent/inner.jpg"), 0)
+      << "no folder zqcontent below the target yet";
+  fs::create_directories(nested / "zqcontent");
+  const std::vector<std::string> again = CopyReferencedFiles(work_, nested, project_->Doc, "../../secret.txt", false);
+  EXPECT_EQ(ReadFile(nested / "zqcontent/inner.jpg"), "inner");
+  for (const std::string& ref : again) EXPECT_EQ(ref.find("secret"), std::string::npos) << ref;
+  EXPECT_FALSE(fs::exists(target_ / "secret.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "published" / "secret.txt"));
+  EXPECT_EQ(ReadFile(dir_ / "secret.txt"), "outside the site");
+}
+
+TEST(PublishedReferences, NineStepsOnAHandWrittenDocument) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(R"(<template version="2">
+  <main><img id="1" src="a.jpg"/><img id="2" src=""/><img id="0" src="bg.jpg"/><bgm src="music.mp3"/></main>
+  <mainmenu>
+    <item id="1" type="content"/>
+    <item id="2" type="external" src="movie.swf"/>
+    <item type="content"/>
+    <item id="3" type="link" src="http://example.com/"/>
+    <item id="x&quot;]|//*[@id='" type="content"/>
+    <item id="4" type="content"/>
+    <item id="5" type="external" src="a.jpg"/>
+  </mainmenu>
+  <submenu>
+    <item id="1" pid="1" type="content"/>
+    <item id="1" pid="4" type="content"/>
+    <item id="2" pid="4" type="external" src="sub.swf"/>
+    <item id="2" pid="1" type="empty"/>
+  </submenu>
+  <maincontent>
+    <item id="1"><text/><img id="1" src="main1.jpg"/></item>
+    <item id="3"><img id="1" src="link.jpg"/></item>
+    <item id="4"><text/></item>
+  </maincontent>
+  <subcontent>
+    <item id="1" pid="4"><img src="sub41.jpg"/></item>
+    <item id="1" pid="1"><img src="sub11.jpg"/></item>
+    <item id="2" pid="1"><img src="empty.jpg"/></item>
+  </subcontent>
+</template>)"));
+  EXPECT_EQ(PublishedReferences(doc, "page.png"),
+            (std::vector<std::string>{"a.jpg", "bg.jpg", "music.mp3", "movie.swf", "a.jpg", "main1.jpg", "sub.swf",
+                                      "sub11.jpg", "sub41.jpg", "page.png"}));
+}
+
+TEST(StartPublishFolder, ExistingFolderWithoutItsTrailingSeparator) {
+  TempDir dir;
+  fs::create_directories(dir / "site");
+  EXPECT_EQ(StartPublishFolder((dir / "site").string() + "/"), dir / "site");
+  EXPECT_EQ(StartPublishFolder((dir / "site").string()), dir / "site");
+  EXPECT_EQ(StartPublishFolder("/"), fs::path("/"));
+  EXPECT_EQ(StartPublishFolder(""), fs::path());
+  EXPECT_EQ(StartPublishFolder((dir / "gone").string()), fs::path());
+  testsupport::WriteFile(dir / "file", "");
+  EXPECT_EQ(StartPublishFolder((dir / "file").string()), fs::path());
+}
+
+}  // namespace
