@@ -657,7 +657,7 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       // Templates
       menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
       // Publishing and FTP
-      menuMain_File_Publish, tbPublish, butPublish, menuMain_File_PublishFTP, tbPublishFtp, butFtp,
+      menuMain_File_PublishFTP, tbPublishFtp, butFtp,
       menuMain_Edit_FTPSettings,
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
@@ -886,6 +886,9 @@ void TfrmMain::FocusSiteText(trelvo::SiteText text) {
 
 // Commands of features still to come (disabled through CommandsNotYetBuilt).
 void TfrmMain::spbtnContactFormClick() {}
+// The contact form's part of publishing, filled in with the contact form.
+void TfrmMain::GenerateContactPages(bool /*publishMode*/) {}
+bool TfrmMain::ContactFormSwitchedOn() const { return false; }
 void TfrmMain::sbProGalleryClick() {}
 void TfrmMain::sbProVideoClick() {}
 void TfrmMain::sbProMusicClick() {}
@@ -893,5 +896,4 @@ void TfrmMain::sbProShopCartClick() {}
 void TfrmMain::menuMain_Edit_FTPSettingsClick() {}
 void TfrmMain::menuMain_Help_UserGuideClick() {}
 void TfrmMain::menuMain_Help_ContactSupportClick() {}
-void TfrmMain::butPublishClick() {}
 void TfrmMain::spbtnFtpClick() {}

@@ -116,6 +116,9 @@ class TfrmMain : public QMainWindow {
   void AddRecentProject(const std::string& path);
   // Deletes the content files the site no longer refers to.
   void CleanUnusedFiles();
+  // The HTML page's background image: the one of the page settings the
+  // document still holds, else the HTML page field's.
+  std::string PageBackgroundImage() const;
   // The archive operations with the progress window; a failure is reported
   // ("Cannot save project!" / "Wrong file project!") and gives false.
   bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive);
@@ -147,6 +150,15 @@ class TfrmMain : public QMainWindow {
   static constexpr int kPageLink = 2;
   static constexpr int kPageFile = 3;
   static constexpr int kPageMenuHeader = 4;
+
+  // ---- contact form ----
+  // Writes the contact form's pages into the working folder's
+  // zqcontent/zqcontact: for the published site (publishMode) or for the
+  // preview. Nothing until the contact form is built.
+  void GenerateContactPages(bool publishMode);
+  // The contact form is switched on: publishing takes its pages along. False
+  // until the contact form is built.
+  bool ContactFormSwitchedOn() const;
 
   // ---- menu tree and item editor ----
   // The selection-change procedure: stores the edited text, loads the

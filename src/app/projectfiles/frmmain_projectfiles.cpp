@@ -215,12 +215,15 @@ bool TfrmMain::ConfirmDiscardChanges(int messageId) {
   return ShowMessage(Texts.Message(messageId), MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
 }
 
-void TfrmMain::CleanUnusedFiles() {
-  if (!Project->Loaded) return;
+std::string TfrmMain::PageBackgroundImage() const {
   // While the document still holds the HTML page settings it came with, their
   // background image is the page's.
-  const std::string pageImage = Project->HeldPageBackgroundImage().value_or(Preview->HtmlPage.BGImage);
-  trelvo::CleanUnusedFiles(Folders.workDir, trelvo::CollectReferencedPaths(Project->Doc, pageImage));
+  return Project->HeldPageBackgroundImage().value_or(Preview->HtmlPage.BGImage);
+}
+
+void TfrmMain::CleanUnusedFiles() {
+  if (!Project->Loaded) return;
+  trelvo::CleanUnusedFiles(Folders.workDir, trelvo::CollectReferencedPaths(Project->Doc, PageBackgroundImage()));
 }
 
 void TfrmMain::RunWithProgressWindow(

@@ -66,6 +66,8 @@ constexpr Entry kEnglishMessages[] = {
          "accordingly!"},
     {41, "The style name [%s] cannot be used. A style is kept as a file in the styles folder: "
          "its name must not be empty and must not contain \"/\", \"\\\" or \"..\"."},
+    {42, "autorun.inf has been written to [%s], but the CD-ROM launcher autorun.exe is missing from the program "
+         "folder. Put a launcher named autorun.exe beside autorun.inf before you burn the CD."},
 };
 
 // Captions.

@@ -54,8 +54,11 @@ inline constexpr int kNotSavedClose = 11;
 inline constexpr int kFileDoesNotExist = 14;
 inline constexpr int kErrorOpeningXml = 15;
 inline constexpr int kDeleteStyle = 16;
+inline constexpr int kPublished = 17;
+inline constexpr int kCannotPublish = 18;
 inline constexpr int kExitTrelvo = 22;
 inline constexpr int kBadStyleName = 41;
+inline constexpr int kAutorunLauncherMissing = 42;
 }  // namespace msg
 
 namespace cap {

@@ -1,0 +1,69 @@
+// "Publish": the folder the open site is written into, chosen in a tree of
+// the file system's folders, with an optional autorun.inf for a CD-ROM. The
+// writing itself is the core's PublishSite.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QMetaObject>
+
+class QCheckBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class TfrmMain;
+
+class TfrmPublish : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The target starts as the settings' last publish folder when it still
+  // exists; the tree shows it selected (the home folder without one).
+  explicit TfrmPublish(TfrmMain& main);
+
+  // Loads the dialog's texts and runs it modally (through ExecDialog, so
+  // that tests can drive it); returns its result.
+  int Execute();
+
+  // The folder the site is written into; empty until an existing folder has
+  // been chosen.
+  const std::filesystem::path& Target() const { return target_; }
+  // Selects the folder in the tree (which makes it the target); false when
+  // the tree has no such folder.
+  bool SelectFolder(const std::filesystem::path& folder);
+
+  QLabel* lblSelect = nullptr;
+  QLineEdit* txtPath = nullptr;
+  QTreeView* stvLocation = nullptr;
+  QFileSystemModel* stvLocationModel = nullptr;
+  QCheckBox* cbAutorun = nullptr;
+  QPushButton* btnNewFolder = nullptr;
+  QPushButton* btnPublish = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+ public slots:
+  // The texts of code: the final question and the path suffix text.
+  void TntFormShow();
+  void stvLocationChange();
+  void btnNewFolderClick();
+  void btnPublishClick();
+  void btnCancelClick();
+
+ private:
+  void TntFormCreate();
+  // Keeps the selected folder in view while the tree reads its folders, until
+  // the user works in the tree.
+  void KeepSelectionInView();
+  void StopKeepingInView();
+
+  TfrmMain& main_;
+  std::filesystem::path target_;
+  QString publishedText_;      // "Project published in [%s], ..."
+  QString cannotPublishText_;  // "%s (Cannot Publish)"
+  std::vector<QMetaObject::Connection> keepInView_;
+};
