@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: the archive one (needs zip and unzip on the
-# PATH) and the image import one (needs ImageMagick and libvips' command-line
-# tools, installed here when missing).
+# PATH), the publish one (needs cp) and the image import one (needs
+# ImageMagick and libvips' command-line tools, installed here when missing).
 # Usage: bench/run.sh [scratch folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,9 +17,10 @@ fi
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTRELVO_BUILD_BENCH=ON -DTRELVO_BUILD_APP=OFF -DTRELVO_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_archive bench_image
+cmake --build build-bench --target bench_archive bench_publish bench_image
 
 ./build-bench/bench/bench_archive "$@"
+./build-bench/bench/bench_publish ${1:+"$1/publish"}
 
 # A 24-megapixel photo-like test picture: a fractal plasma for texture and
 # colour, a soft gradient over it and a little grain, as a camera JPEG would
