@@ -4,9 +4,13 @@
 // played by the bundled web player in headless Chromium. The movie reports
 // what it shows through the page function trelvoReport(json); the check
 // compares that with index.xml, clicks a main item and a link item, and runs
-// a second time with a changed document.
+// a second time with a changed document. Last, a new site made from the
+// template is published into a folder by the program's publish (with the
+// built-in web player on), and that folder, served as it is, plays through
+// the player copied into it.
 //
-//   node check_template.cjs --app <application folder> --page-tool <trelvo_site_page> --out <artifacts folder>
+//   node check_template.cjs --app <application folder> --page-tool <trelvo_site_page>
+//                           --publish-tool <trelvo_publish_site> --out <artifacts folder>
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -24,7 +28,7 @@ function args() {
   const out = {};
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) out[argv[i].replace(/^--/, "")] = argv[i + 1];
-  for (const k of ["app", "page-tool", "out"]) if (!out[k]) throw new Error(`missing --${k}`);
+  for (const k of ["app", "page-tool", "publish-tool", "out"]) if (!out[k]) throw new Error(`missing --${k}`);
   return out;
 }
 
@@ -372,6 +376,41 @@ async function main() {
       await p.locator("ruffle-object, ruffle-embed, ruffle-player").first().screenshot({ path: path.join(out, `template-1001-${variant}.png`) });
       await p.close();
     }
+
+    // ---- the published folder of a new site
+    const published = path.join(root, "published");
+    childProcess.execFileSync(
+      opt["publish-tool"],
+      [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
+       path.join(root, "publish-work"), published],
+      { stdio: "inherit" }
+    );
+    const player = fs.lstatSync(path.join(published, "ruffle"));
+    assert.ok(player.isDirectory() && !player.isSymbolicLink(), "the player is copied into the published folder");
+    for (const name of fs.readdirSync(path.join(path.resolve(opt.app), "ruffle")))
+      assert.ok(fs.existsSync(path.join(published, "ruffle", name)), `ruffle/${name} published`);
+    const publishedHtml = fs.readFileSync(path.join(published, "index.html"), "utf8");
+    assert.match(publishedHtml, playerLines, "the published page loads the player beside it");
+    const docP = readDocument(path.join(published, "index.xml"));
+    assert.equal(docP.showhint, false, "the published document shows no image grids");
+    // Every file of the player comes from the published folder.
+    const playerFiles = [];
+    const onRequest = (r) => {
+      if (/ruffle|\.wasm(\?|$)/.test(r.url())) playerFiles.push(r.url());
+    };
+    context.on("request", onRequest);
+    log("opening the published folder");
+    const pp = await openSite(context, `${base}/published/index.html`);
+    report = await lastReport(pp, (r) => r.event === "ready");
+    log(`published ready: "${report.title}", menu ${report.menu.map((m) => m.caption).join(" | ")}`);
+    checkShown(report, docP);
+    checkPage(report, docP, visible(docP.mainItems).find((m) => m.type === "content").id, 0);
+    context.off("request", onRequest);
+    assert.ok(playerFiles.some((u) => u.endsWith("/published/ruffle/ruffle.js")), "the player script was loaded");
+    for (const u of playerFiles)
+      assert.ok(u.startsWith(`${base}/published/ruffle/`), `player file from the published folder: ${u}`);
+    await pp.locator("ruffle-object, ruffle-embed, ruffle-player").first().screenshot({ path: path.join(out, "template-1001-published.png") });
+    await pp.close();
   } finally {
     await browser.close();
     server.close();
