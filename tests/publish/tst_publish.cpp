@@ -141,7 +141,8 @@ class TestPublish : public WindowTest {
     // A change that is only in memory.
     w_->Project->SetCDataText("/template/main", "title", "", "", "Unsaved Title");
     w_->Project->MarkModified();
-    const QString projectFile = saveAs.isEmpty() ? QString() : Q(fs::path(root_->path().toStdString()) / saveAs.toStdString());
+    const QString projectFile =
+        saveAs.isEmpty() ? QString() : Q(fs::path(root_->path().toStdString()) / saveAs.toStdString());
     FileDialogAnswer fileDialog(projectFile);
     int dialogs = 0;
     DialogAnswer dialog([&](QDialog& d) {
@@ -153,7 +154,8 @@ class TestPublish : public WindowTest {
 
     w_->tbPublish->click();
 
-    QCOMPARE(messages_->Texts().value(0), QStringLiteral("Project must be saved first before publish -- Save Project now?"));
+    QCOMPARE(messages_->Texts().value(0),
+             QStringLiteral("Project must be saved first before publish -- Save Project now?"));
     QCOMPARE(messages_->messages.value(0).buttons, MsgButtons::YesNoCancel);
     QCOMPARE(dialogs, published ? 1 : 0);
     QCOMPARE(fs::exists(target_ / "index.xml"), published);
@@ -274,9 +276,9 @@ class TestPublish : public WindowTest {
     QCOMPARE(fs::exists(target_ / "autorun.exe"), launcher);
     const QStringList expected =
         launcher ? QStringList{}
-                 : QStringList{QStringLiteral("autorun.inf has been written to [%1], but the CD-ROM launcher autorun.exe "
-                                              "is missing from the program folder. Put a launcher named autorun.exe "
-                                              "beside autorun.inf before you burn the CD.")
+                 : QStringList{QStringLiteral("autorun.inf has been written to [%1], but the CD-ROM launcher "
+                                              "autorun.exe is missing from the program folder. Put a launcher named "
+                                              "autorun.exe beside autorun.inf before you burn the CD.")
                                    .arg(Q(target_))};
     QCOMPARE(messages_->Texts().mid(0, messages_->Texts().size() - 1), expected);
     if (!launcher) QCOMPARE(messages_->Types().value(0), MsgType::Warning);

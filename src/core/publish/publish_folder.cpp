@@ -99,7 +99,8 @@ std::vector<std::string> CopyReferencedFiles(const fs::path& workDir, const fs::
   std::error_code ec;
   if (contactForm) CopyFolderTree(workDir / content / kContactContentFolder, target / content / kContactContentFolder);
   for (const char* module : kModuleContentFolders) {
-    if (fs::is_directory(workDir / content / module, ec)) CopyFolderTree(workDir / content / module, target / content / module);
+    if (fs::is_directory(workDir / content / module, ec))
+      CopyFolderTree(workDir / content / module, target / content / module);
   }
   return copied;
 }
