@@ -74,7 +74,8 @@ std::uint64_t GenerateSite(const fs::path& site) {
   const std::string document =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template id=\"1001\" version=\"2.0\">\n"
       "<main><title><![CDATA[Bench]]></title>\n<img id=\"1\" src=\"" + file("zqcontent/logo.jpg", 50'000) +
-      "\"/>\n<img id=\"0\" src=\"" + file("zqcontent/background.jpg", 400'000) + "\"/>\n<bgm src=\"" + file("zqcontent/music.mp3", 4'000'000) +
+      "\"/>\n<img id=\"0\" src=\"" + file("zqcontent/background.jpg", 400'000) + "\"/>\n<bgm src=\"" +
+      file("zqcontent/music.mp3", 4'000'000) +
       "\" volume=\"60\"/>\n</main>\n<mainmenu>\n" + mainMenu + "</mainmenu>\n<submenu>\n" + subMenu +
       "</submenu>\n<maincontent>\n" + mainContent + "</maincontent>\n<subcontent>\n" + subContent +
       "</subcontent>\n<showhint value=\"on\"/>\n</template>\n";
