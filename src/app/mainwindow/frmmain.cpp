@@ -656,9 +656,8 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
   return {
       // Templates
       menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
-      // Publishing and FTP
-      menuMain_File_Publish, tbPublish, butPublish, menuMain_File_PublishFTP, tbPublishFtp, butFtp,
-      menuMain_Edit_FTPSettings,
+      // Publishing
+      menuMain_File_Publish, tbPublish, butPublish,
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
@@ -836,7 +835,6 @@ void TfrmMain::butOpenClick() { menuMain_File_OpenClick(); }
 void TfrmMain::butSaveClick() { menuMain_File_SaveClick(); }
 void TfrmMain::menuMain_File_ExitClick() { close(); }
 void TfrmMain::menuMain_File_PublishClick() { butPublishClick(); }
-void TfrmMain::menuMain_File_PublishFTPClick() { spbtnFtpClick(); }
 void TfrmMain::menuMain_View_AutoRefreshClick() { SetAutoRefresh(); }
 void TfrmMain::spbtnDsblAutoRefrClick() { SetAutoRefresh(); }
 void TfrmMain::menuMain_Edit_ImageManagerClick() { spbtnImageManagerClick(); }
@@ -890,8 +888,6 @@ void TfrmMain::sbProGalleryClick() {}
 void TfrmMain::sbProVideoClick() {}
 void TfrmMain::sbProMusicClick() {}
 void TfrmMain::sbProShopCartClick() {}
-void TfrmMain::menuMain_Edit_FTPSettingsClick() {}
 void TfrmMain::menuMain_Help_UserGuideClick() {}
 void TfrmMain::menuMain_Help_ContactSupportClick() {}
 void TfrmMain::butPublishClick() {}
-void TfrmMain::spbtnFtpClick() {}

@@ -547,6 +547,14 @@ class TfrmMain : public QMainWindow {
   void UpdateIntroBoxes();
   void UpgradeSiteObjects();
   void ResetMainInfoFields();
+  // Writes the contact form's pages into the working folder, for publishing
+  // (publishMode) or for the preview. Does nothing until the contact form
+  // fills it.
+  void GenerateContactPages(bool publishMode);
+  // The built-in uploader with the account of the settings (frmmain_ftp.cpp).
+  void RunFtpUploader();
+  // The line of the FTP settings about where the password is kept.
+  QString FtpPasswordNote() const;
   // Edit > "Site Title" and the like: the field on "Main Information".
   void FocusSiteText(trelvo::SiteText text);
 
