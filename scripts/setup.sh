@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libwebp-dev libheif-dev
   libsecret-1-dev gnome-keyring dbus-x11 libcpp-httplib-dev
   libgtest-dev xvfb xauth zip unzip
+  python3-pyftpdlib python3-openssl openssh-server openssh-client openssl lftp
   haxe chromium
 )
 
