@@ -528,6 +528,10 @@ class FakeKeyring final : public trelvo::SecretStore {
 TEST(SettingsPassword, PlainPasswordOfAnOlderFileLeavesTheFileOnlyForAStoreThatKeepsIt) {
   const std::string ftpLine =
       "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"old&amp;plain-pass\" transfermode=\"active\" port=\"21\" />\r\n";
+  // As written again: with the encryption, which that file did not have.
+  const std::string ftpLineWritten =
+      "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"old&amp;plain-pass\" transfermode=\"active\" port=\"21\" "
+      "encryption=\"\" />\r\n";
   enum class Store { Keyring, KeyringThatRefuses, MemoryOnly };
   const struct {
     const char* what;
@@ -561,10 +565,10 @@ TEST(SettingsPassword, PlainPasswordOfAnOlderFileLeavesTheFileOnlyForAStoreThatK
       const std::string bytes = ReadFile(file);
       if (c.movesToTheStore) {
         EXPECT_TRUE(Contains(bytes, "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"\" transfermode=\"active\" "
-                                    "port=\"21\" />\r\n"));
+                                    "port=\"21\" encryption=\"\" />\r\n"));
         EXPECT_EQ("old&plain-pass", keyring[trelvo::kFtpPasswordSecret]);
       } else {
-        EXPECT_TRUE(Contains(bytes, ftpLine)) << bytes;
+        EXPECT_TRUE(Contains(bytes, ftpLineWritten)) << bytes;
         EXPECT_TRUE(keyring.empty());
       }
     }
