@@ -63,6 +63,8 @@ def main():
     Handler.dtp_handler = dtp
     Handler.authorizer = authorizer
     Handler.banner = "Trelvo test server ready."
+    # A wrong password is answered at once, not after pyftpdlib's 3 seconds.
+    Handler.auth_failed_timeout = 0.1
     Handler.passive_ports = None
 
     logging.basicConfig(level=logging.INFO, stream=sys.stderr)

@@ -1,0 +1,1 @@
+#include "core/publish/ftp_upload.h"
