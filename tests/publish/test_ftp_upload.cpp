@@ -117,6 +117,16 @@ TEST(FtpUploadTexts, PathsPortsAndHosts) {
     EXPECT_EQ(FtpPortNumber(c.in), c.port) << c.in;
     EXPECT_EQ(FtpPortText(c.in), std::to_string(c.port)) << c.in;
   }
+  struct {
+    const char *setting;
+    bool sftp;
+    const char *folder;
+  } starts[] = {{"", false, "/"},
+                {"www\\site", false, "/www/site/"},
+                {"", true, "/home/u/"},
+                {"public_html", true, "/home/u/public_html/"},
+                {"/var/www/", true, "/var/www/"}};
+  for (const auto &c : starts) EXPECT_EQ(StartFolder(c.setting, c.sftp, "/home/u"), c.folder) << c.setting;
   EXPECT_TRUE(HostHasScheme("FTP://example.com"));
   EXPECT_TRUE(HostHasScheme("Http://example.com"));
   EXPECT_FALSE(HostHasScheme("ftp.example.com"));

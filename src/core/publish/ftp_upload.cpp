@@ -106,6 +106,16 @@ std::string NormaliseRemoteFolder(std::string_view folder) {
   return result;
 }
 
+std::string StartFolder(std::string_view setting, bool sftp, std::string_view entryFolder) {
+  std::string folder = ToSlashes(setting);
+  if (sftp && (folder.empty() || folder.front() != '/')) {
+    std::string home(entryFolder);
+    if (home.empty() || home.back() != '/') home += '/';
+    folder = home + folder;
+  }
+  return NormaliseRemoteFolder(folder);
+}
+
 int FtpPortNumber(std::string_view text) {
   int port = StrToIntDefText(text, "21");
   return port >= 1 && port <= 65535 ? port : 21;
