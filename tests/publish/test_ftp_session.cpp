@@ -1,13 +1,12 @@
 // The FTP session against real servers on 127.0.0.1: pyftpdlib for FTP and
 // FTP over TLS, OpenSSH's sshd for SFTP.
-#include "core/publish/ftp_session.h"
-
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "core/publish/ftp_session.h"
 #include "support/ftp_test_server.h"
 #include "support/test_support.h"
 

@@ -271,8 +271,8 @@ SshTestServer::SshTestServer() {
   fs::permissions(ClientHome() / ".ssh", fs::perms::owner_all, fs::perm_options::replace);
   fs::create_directories(Scratch());
   fs::path clientKey = ClientHome() / ".ssh" / "id_rsa";
-  RunProgram({"/usr/bin/ssh-keygen", "-q", "-t", "rsa", "-b", "2048", "-m", "PEM", "-N", "", "-C", "trelvo-test",
-              "-f", clientKey.string()});
+  RunProgram({"/usr/bin/ssh-keygen", "-q", "-t", "rsa", "-b", "2048", "-m", "PEM", "-N", "", "-C", "trelvo-test", "-f",
+              clientKey.string()});
   fs::copy_file(clientKey.string() + ".pub", dir_.path() / "authorized_keys");
   MakeHostKey();
   // sshd started by root needs its privilege separation folder.
@@ -336,8 +336,8 @@ std::string SshTestServer::KnownHostsLine() const {
 }
 
 std::string SshTestServer::Fingerprint() const {
-  std::istringstream line(RunAndRead({"/usr/bin/ssh-keygen", "-l", "-E", "sha256", "-f",
-                                      (dir_.path() / "host_key.pub").string()}));
+  std::istringstream line(
+      RunAndRead({"/usr/bin/ssh-keygen", "-l", "-E", "sha256", "-f", (dir_.path() / "host_key.pub").string()}));
   std::string bits, fingerprint;
   line >> bits >> fingerprint;
   return fingerprint;

@@ -427,8 +427,8 @@ struct FtpSession::Impl {
       }
     }
     if (!accepted) {
-      self->hostKeyProblem = "The server's host key (" + key.keyType + " " + key.fingerprint +
-                             ") is not known, and it was not accepted.";
+      self->hostKeyProblem =
+          "The server's host key (" + key.keyType + " " + key.fingerprint + ") is not known, and it was not accepted.";
       return CURLKHSTAT_REJECT;
     }
     return CURLKHSTAT_FINE_ADD_TO_FILE;
