@@ -509,6 +509,10 @@ void TfrmFtpModule::Connecting() {
       account, [worker](const trelvo::UnknownHostKey& key) { return worker->AskHostKey(key); });
   try {
     session_->Connect();
+    // SFTP reads a relative or empty folder below the login folder.
+    remoteFolder_ = trelvo::StartFolder(settings_.remoteFolder, account.encryption == trelvo::FtpEncryption::Sftp,
+                                        session_->EntryFolder());
+    SetPath(lblRemoteFolder, QStr(remoteFolder_));
     session_->ChangeFolder(remoteFolder_);
   } catch (const std::exception& error) {
     Failure(error.what());
