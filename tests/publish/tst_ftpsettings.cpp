@@ -219,11 +219,16 @@ class TestFtpSettings : public WindowTest {
 
   void hostWithASchemeIsRefusedOnTestConnection() {
     RunSettings([&](TfrmDefltFtpSettings& d) {
+      // Shown, the dialog empties the result.
+      d.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&d));
       QCOMPARE(d.lbTestResult->text(), QString());
+      d.lbTestResult->setText(QStringLiteral("earlier result"));
       d.edFtpHost->setText(QStringLiteral("ftp://127.0.0.1"));
       d.bbTestConnection->click();
       QCOMPARE(messages_->Texts(), QStringList{English(trelvo::msg::kFtpHostWithScheme)});
-      QCOMPARE(d.lbTestResult->text(), QString());
+      // Nothing else happened.
+      QCOMPARE(d.lbTestResult->text(), QStringLiteral("earlier result"));
       QVERIFY(d.lbDetectHostDirectory->isHidden());
       d.btnCancel->click();
     });
