@@ -349,6 +349,29 @@ class TestFtpModule : public WindowTest {
     QVERIFY(log.filter(QStringLiteral("Complete!")).isEmpty());
   }
 
+  // The application's end while a closed window's worker still sends its
+  // file: the end waits for that file, and nothing is left running.
+  void applicationEndWaitsForTheWorker() {
+    StartServer({testsupport::FtpTestTls::None, 64 * 1024});
+    WriteSiteFiles(4, 128 * 1024);
+    int numberAtClose = 0;
+    RunUploader([&](TfrmFtpModule& u) {
+      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
+      u.btnStart->click();
+      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Uploading"), kLongWait);
+      numberAtClose = u.pgU_Progress->value();
+      u.btnClose->click();  // answered with OK
+      messages_->messages.clear();
+    });
+    QVERIFY(numberAtClose >= 1);
+    QCOMPARE(TFtpThread::ReleasedCount(), 1);
+    TFtpThread::WaitForReleased();
+    QCOMPARE(TFtpThread::ReleasedCount(), 0);
+    const QStringList log = LogMessages(LogFile());
+    QCOMPARE(log.filter(QStringLiteral("Uploading : ")).size(), numberAtClose);
+    QVERIFY(int(FilesBelow(server_->Root()).size()) <= numberAtClose);
+  }
+
   void failedLogInShowsTheReason() {
     StartServer();
     w_->Settings.FtpPassword = "not the password";
