@@ -124,8 +124,7 @@ class TestFtpModule : public WindowTest {
 
   // Presses "Publish To FTP"; work plays the user in the uploader's window,
   // which it finds shown and connecting; other dialogs go to other.
-  void RunUploader(const std::function<void(TfrmFtpModule&)>& work,
-                   const std::function<int(QDialog&)>& other = {}) {
+  void RunUploader(const std::function<void(TfrmFtpModule&)>& work, const std::function<int(QDialog&)>& other = {}) {
     bool shown = false;
     DialogAnswer answer([&](QDialog& dialog) {
       if (auto* uploader = qobject_cast<TfrmFtpModule*>(&dialog)) {
@@ -229,14 +228,14 @@ class TestFtpModule : public WindowTest {
           QVERIFY(u.CanClose);
           QVERIFY(u.Completed);
           QCOMPARE(u.btnClose->text(), QStringLiteral("Close"));
-          QCOMPARE(u.lblU_FilesCount->text(),
-                   QStringLiteral("(%1 of %1)").arg(int(siteFiles.size())));
+          QCOMPARE(u.lblU_FilesCount->text(), QStringLiteral("(%1 of %1)").arg(int(siteFiles.size())));
           QCOMPARE(u.lblU_To->text().left(18), QStringLiteral("/public_html/site/"));
           // The server folder after the upload, folders first, and no more
           // browsing.
           QStringList topFolders, topFiles;
           for (const auto& entry : fs::directory_iterator(folders_.workDir))
-            (entry.is_directory() ? topFolders : topFiles).append(QString::fromStdString(entry.path().filename().string()));
+            (entry.is_directory() ? topFolders : topFiles)
+                .append(QString::fromStdString(entry.path().filename().string()));
           QStringList listed = Names(u.lvRemote);
           QStringList listedFolders = listed.mid(0, topFolders.size());
           QStringList listedFiles = listed.mid(topFolders.size());
@@ -261,7 +260,9 @@ class TestFtpModule : public WindowTest {
             create->edDirectoryName->setText(QStringLiteral("  site "));
             create->butOK->click();
           } else if (auto* url = qobject_cast<TfrmPublishUrl*>(&dialog)) {
-            [&] { QCOMPARE(url->edtPublishedUrl->text(), QStringLiteral("http://127.0.0.1/public_html/site/index.html")); }();
+            [&] {
+              QCOMPARE(url->edtPublishedUrl->text(), QStringLiteral("http://127.0.0.1/public_html/site/index.html"));
+            }();
             url->edtPublishedUrl->setText(QStringLiteral("http://www.example.org/public_html/site"));
             url->butOK->click();
           }
@@ -271,8 +272,7 @@ class TestFtpModule : public WindowTest {
     // Every file of the working folder is on the server, byte for byte.
     const fs::path target = server_->Root() / "public_html" / "site";
     QCOMPARE(FilesBelow(target), siteFiles);
-    for (const std::string& file : siteFiles)
-      QCOMPARE(ReadText(target / file), ReadText(folders_.workDir / file));
+    for (const std::string& file : siteFiles) QCOMPARE(ReadText(target / file), ReadText(folders_.workDir / file));
 
     // The log of this use of the window.
     const QStringList log = LogMessages(LogFile());

@@ -98,10 +98,14 @@ class TestFtpSettings : public WindowTest {
     QTest::addColumn<bool>("active");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("shownPort");
-    QTest::newRow("built-in, active") << "buildin" << false << "active" << true << "2121" << "2121";
-    QTest::newRow("custom, passive") << "custom" << true << "passive" << false << "21" << "21";
-    QTest::newRow("msie shows the built-in uploader") << "msie" << false << "Active" << false << "x1" << "21";
-    QTest::newRow("empty option") << "" << false << "" << false << "" << "21";
+    QTest::newRow("built-in, active") << "buildin" << false << "active" << true << "2121"
+                                      << "2121";
+    QTest::newRow("custom, passive") << "custom" << true << "passive" << false << "21"
+                                     << "21";
+    QTest::newRow("msie shows the built-in uploader") << "msie" << false << "Active" << false << "x1"
+                                                      << "21";
+    QTest::newRow("empty option") << "" << false << "" << false << ""
+                                  << "21";
   }
 
   void fillsTheDialogFromTheSettings() {
@@ -138,7 +142,8 @@ class TestFtpSettings : public WindowTest {
       d.btnOk->click();
     });
     // OK writes the built-in uploader for "msie" and for an empty option.
-    QCOMPARE(QString::fromStdString(Settings().FtpOption), custom ? QStringLiteral("custom") : QStringLiteral("buildin"));
+    QCOMPARE(QString::fromStdString(Settings().FtpOption),
+             custom ? QStringLiteral("custom") : QStringLiteral("buildin"));
     QCOMPARE(QString::fromStdString(SettingsFile().FtpOption), QString::fromStdString(Settings().FtpOption));
   }
 
@@ -174,11 +179,16 @@ class TestFtpSettings : public WindowTest {
   void portThatIsNotANumberIsStoredAs21_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("letters") << "ftp" << "21";
-    QTest::newRow("empty") << "" << "21";
-    QTest::newRow("digits and letters") << "21a" << "21";
-    QTest::newRow("number") << "2121" << "2121";
-    QTest::newRow("number with blanks") << " 990 " << "990";
+    QTest::newRow("letters") << "ftp"
+                             << "21";
+    QTest::newRow("empty") << ""
+                           << "21";
+    QTest::newRow("digits and letters") << "21a"
+                                        << "21";
+    QTest::newRow("number") << "2121"
+                            << "2121";
+    QTest::newRow("number with blanks") << " 990 "
+                                        << "990";
   }
 
   void portThatIsNotANumberIsStoredAs21() {

@@ -32,8 +32,8 @@ QLabel* NoteLabel(QWidget* parent, const char* name, const QString& text, const 
 
 // The settings texts of the encryption choices, in the order of the items.
 constexpr trelvo::FtpEncryption kEncryptions[] = {trelvo::FtpEncryption::TlsIfOffered,
-                                                  trelvo::FtpEncryption::RequireTls,
-                                                  trelvo::FtpEncryption::PlainOnly, trelvo::FtpEncryption::Sftp};
+                                                  trelvo::FtpEncryption::RequireTls, trelvo::FtpEncryption::PlainOnly,
+                                                  trelvo::FtpEncryption::Sftp};
 
 constexpr const char* kFtpPort = "21";
 constexpr const char* kSftpPort = "22";
@@ -77,8 +77,7 @@ TfrmDefltFtpSettings::TfrmDefltFtpSettings(const trelvo::TextTables& texts, QWid
   int row = 0;
 
   QLabel* hostLabel = NewLabel(grpDefaultSettings, "lblFtpHost", tr("FTP Host"));
-  hostLabel->setToolTip(
-      tr("The FTP settings come from your hosting company, for example ftp.yourdomain.com"));
+  hostLabel->setToolTip(tr("The FTP settings come from your hosting company, for example ftp.yourdomain.com"));
   edFtpHost = new QLineEdit(grpDefaultSettings);
   edFtpHost->setObjectName(QStringLiteral("edFtpHost"));
   hostLabel->setBuddy(edFtpHost);

@@ -140,7 +140,8 @@ bool TFtpThread::AskHostKey(const trelvo::UnknownHostKey& key) {
   };
   if (QThread::currentThread() == thread()) return ask();
   bool accepted = false;
-  QMetaObject::invokeMethod(this, [&] { accepted = ask(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [&] { accepted = ask(); }, Qt::BlockingQueuedConnection);
   return accepted;
 }
 
@@ -235,8 +236,8 @@ TfrmFtpModule::TfrmFtpModule(const TFtpUploadSettings& settings, const trelvo::T
   remote->setObjectName(QStringLiteral("grpRemote"));
   auto* remoteLayout = new QVBoxLayout(remote);
   auto* remoteTools = new QHBoxLayout;
-  tntSBCreateDirectory = SpeedButton(remote, "tntSBCreateDirectory", tr("Create Directory"),
-                                     QStyle::SP_FileDialogNewFolder);
+  tntSBCreateDirectory =
+      SpeedButton(remote, "tntSBCreateDirectory", tr("Create Directory"), QStyle::SP_FileDialogNewFolder);
   tntSBUpOneLevel = SpeedButton(remote, "tntSBUpOneLevel", tr("Up one level"), QStyle::SP_FileDialogToParent);
   tntSBRefresh = SpeedButton(remote, "tntSBRefresh", tr("Refresh"), QStyle::SP_BrowserReload);
   tntlbFolderStatus = NewLabel(remote, "tntlbFolderStatus", tr("This is a empty directory"));
@@ -461,8 +462,7 @@ bool TfrmFtpModule::FormCloseQuery() {
 void TfrmFtpModule::FormClose() { log_->Close(); }
 
 bool TfrmFtpModule::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == lblC_Url) {
       lblC_UrlClick();
       return true;
@@ -491,8 +491,8 @@ void TfrmFtpModule::Connecting() {
   log_->Line("Local Directory: " + localRoot_);
   tntlbLocal->clear();
   LocalFileCount = 0;
-  const std::vector<std::string> files =
-      trelvo::ScanLocalFolder(trelvo::fs::u8path(localRoot_), log_.get(), [this] { return thread_->StopRequested.load(); });
+  const std::vector<std::string> files = trelvo::ScanLocalFolder(trelvo::fs::u8path(localRoot_), log_.get(),
+                                                                 [this] { return thread_->StopRequested.load(); });
   for (const std::string& file : files) tntlbLocal->addItem(QStringLiteral("/") + QStr(file));
   LocalFileCount = static_cast<int>(files.size());
   thread_->Job.localRoot = localRoot_;
@@ -501,9 +501,8 @@ void TfrmFtpModule::Connecting() {
   log_->Line("Total no. of File: " + std::to_string(LocalFileCount));
   log_->Line("Initial Remote Directory: " + remoteFolder_);
 
-  const trelvo::FtpAccount account = MakeFtpAccount(settings_.host, settings_.port, settings_.user,
-                                                    settings_.password, settings_.transferMode == "passive",
-                                                    settings_.encryption);
+  const trelvo::FtpAccount account = MakeFtpAccount(settings_.host, settings_.port, settings_.user, settings_.password,
+                                                    settings_.transferMode == "passive", settings_.encryption);
   TFtpThread* worker = thread_.get();
   session_ = std::make_shared<trelvo::FtpSession>(
       account, [worker](const trelvo::UnknownHostKey& key) { return worker->AskHostKey(key); });

@@ -32,7 +32,7 @@ class TfrmFtpModule;
 // What the publish command hands the uploader, as the settings hold it.
 struct TFtpUploadSettings {
   std::string host;
-  std::string port;          // the settings text; 21 when it is not a number
+  std::string port;  // the settings text; 21 when it is not a number
   std::string user;
   std::string password;
   std::string localRoot;     // the working folder

@@ -79,14 +79,9 @@ void TfrmMain::spbtnFtpClick() {
 }
 
 void TfrmMain::RunFtpUploader() {
-  const TFtpUploadSettings upload{Settings.FtpHost,
-                                  Settings.FtpPort,
-                                  Settings.FtpLogin,
-                                  Settings.FtpPassword,
-                                  Folders.workDir.string(),
-                                  Settings.FtpHostDir,
-                                  Settings.FtpTransferMode,
-                                  Settings.FtpEncryption};
+  const TFtpUploadSettings upload{Settings.FtpHost,         Settings.FtpPort,         Settings.FtpLogin,
+                                  Settings.FtpPassword,     Folders.workDir.string(), Settings.FtpHostDir,
+                                  Settings.FtpTransferMode, Settings.FtpEncryption};
   std::unique_ptr<TfrmFtpModule> window;
   try {
     window = std::make_unique<TfrmFtpModule>(upload, Texts, Folders.ftpLogDir, this);
