@@ -22,7 +22,9 @@
 #include "app/mainwindow/frmmain.h"
 #include "app/publish/frmftpcreatedirectory.h"
 #include "app/publish/frmftpmodule.h"
+#include "app/publish/frmhostkey.h"
 #include "app/publish/frmpublishurl.h"
+#include "app/publish/ftpaccount.h"
 #include "core/settings/text_tables.h"
 
 #include "support/app_test_support.h"
@@ -370,6 +372,58 @@ class TestFtpModule : public WindowTest {
     const QStringList log = LogMessages(LogFile());
     QCOMPARE(log.filter(QStringLiteral("Uploading : ")).size(), numberAtClose);
     QVERIFY(int(FilesBelow(server_->Root()).size()) <= numberAtClose);
+  }
+
+  // SFTP: the server's unknown key is shown to the user first; refused, the
+  // window fails with the reason; accepted, the upload goes through.
+  void sftpAsksAboutTheServerKeyAndUploads() {
+    testsupport::SshTestServer server;
+    const testsupport::ScopedEnvironment home("HOME", server.ClientHome().string());
+    const fs::path knownHosts = server.KnownHostsFile();
+    SetFtpAccountHook([&](trelvo::FtpAccount& account) { account.knownHostsFile = knownHosts; });
+    WriteSiteFiles();
+    const fs::path target = server.Scratch() / "site";
+    fs::create_directories(target);
+    trelvo::TAppSettings& s = w_->Settings;
+    s.FtpOption = "buildin";
+    s.FtpHost = "127.0.0.1";
+    s.FtpPort = std::to_string(server.Port());
+    s.FtpLogin = server.User();
+    s.FtpPassword.clear();
+    s.FtpEncryption = "sftp";
+    s.FtpHostDir = target.string();
+
+    QStringList fingerprints;
+    bool accept = false;
+    const auto answerKey = [&](QDialog& dialog) {
+      if (auto* question = qobject_cast<TfrmHostKey*>(&dialog)) {
+        fingerprints.append(question->lblFingerprint->text());
+        (accept ? question->butAccept : question->butRefuse)->click();
+      }
+      return dialog.result();
+    };
+    RunUploader(
+        [&](TfrmFtpModule& u) {
+          QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Failed"), kLongWait);
+          QVERIFY(u.lblF_Error->text().contains(QStringLiteral("not accepted")));
+        },
+        answerKey);
+    QCOMPARE(fingerprints, QStringList{QString::fromStdString(server.Fingerprint())});
+
+    accept = true;
+    RunUploader(
+        [&](TfrmFtpModule& u) {
+          QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
+          QCOMPARE(u.RemoteFolder(), target.string() + "/");
+          u.btnStart->click();
+          QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Complete"), kLongWait);
+        },
+        answerKey);
+    SetFtpAccountHook({});
+    QCOMPARE(fingerprints.size(), 2);
+    const std::vector<std::string> siteFiles = FilesBelow(folders_.workDir);
+    QCOMPARE(FilesBelow(target), siteFiles);
+    for (const std::string& file : siteFiles) QCOMPARE(ReadText(target / file), ReadText(folders_.workDir / file));
   }
 
   void failedLogInShowsTheReason() {
