@@ -214,6 +214,12 @@ struct FtpSession::Impl {
   std::string currentFolder;
   std::string hostKeyProblem;  // why the SSH host key was refused
   bool connected = false;
+  bool tlsInUse = false;  // the control connection is encrypted
+
+  // libcurl before 8.0 accepts an active data connection but never starts
+  // TLS on it: the server refuses the transfer, or the file crosses the
+  // network unencrypted. Over TLS such a libcurl uses passive connections.
+  static bool ActiveTlsBroken() { return curl_version_info(CURLVERSION_NOW)->version_num < 0x080000; }
 
   bool Sftp() const { return account.encryption == FtpEncryption::Sftp; }
 
@@ -276,6 +282,8 @@ struct FtpSession::Impl {
     switch (code) {
       case CURLE_USE_SSL_FAILED:
         return "The server does not offer an encrypted connection (TLS), and the settings require one.";
+      case CURLE_OPERATION_TIMEDOUT:
+        return Scrub("The server stopped answering (" + client + ").");
       case CURLE_PEER_FAILED_VERIFICATION:
         return Scrub("The server's certificate is not trusted: " + client);
       default:
@@ -330,7 +338,7 @@ struct FtpSession::Impl {
       PrepareSsh();
     } else {
       curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-      if (!account.passive) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+      if (!account.passive && !(tlsInUse && ActiveTlsBroken())) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
       long useSsl = CURLUSESSL_TRY;
       if (account.encryption == FtpEncryption::RequireTls) useSsl = CURLUSESSL_ALL;
       if (account.encryption == FtpEncryption::PlainOnly) useSsl = CURLUSESSL_NONE;
@@ -530,6 +538,7 @@ void FtpSession::Connect() {
     throw FtpError("\"" + s.account.host + "\" is not a server name.");
   }
   Disconnect();
+  s.tlsInUse = false;
   if (s.Sftp()) {
     // The login folder is the user's home folder: "pwd" tells it.
     s.Prepare(s.HostPart() + "/~/");
@@ -543,6 +552,10 @@ void FtpSession::Connect() {
     s.Prepare(s.HostPart() + "/");
     curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
     s.Perform();
+    // "234" answers AUTH TLS with yes.
+    for (const std::string& line : SplitLines(s.headerText)) {
+      if (line.rfind("234", 0) == 0) s.tlsInUse = true;
+    }
     char* entry = nullptr;
     curl_easy_getinfo(s.curl, CURLINFO_FTP_ENTRY_PATH, &entry);
     s.entryFolder = entry && entry[0] == '/' ? entry : "/";
