@@ -422,6 +422,12 @@ struct FtpSession::Impl {
         if (!raw.empty()) raw.pop_back();
       }
     }
+    // The key blob begins with its type's name, a length-prefixed string.
+    if (raw.size() >= 4) {
+      size_t length = (static_cast<unsigned char>(raw[0]) << 24) | (static_cast<unsigned char>(raw[1]) << 16) |
+                      (static_cast<unsigned char>(raw[2]) << 8) | static_cast<unsigned char>(raw[3]);
+      if (length > 0 && length <= 64 && raw.size() >= 4 + length) key.keyType = raw.substr(4, length);
+    }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
     EVP_Digest(raw.data(), raw.size(), digest, &digestSize, EVP_sha256(), nullptr);
