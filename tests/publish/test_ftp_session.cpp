@@ -98,7 +98,8 @@ TEST_P(FtpSessionModes, MakesEntersListsAndStores) {
   EXPECT_EQ(session.CurrentFolder(), "/");
   session.Disconnect();
 
-  EXPECT_TRUE(ReadFile(server.Root() / "Größe 1" / "bild été.bin") == data);
+  EXPECT_TRUE(ReadFile(server.Root() / "Größe 1" / "bild été.bin") == data)
+      << "size on the server: " << fs::file_size(server.Root() / "Größe 1" / "bild été.bin");
   EXPECT_EQ(ReadFile(server.Root() / "Größe 1" / "sub" / "a;b#c%20d.txt"), "hello");
 }
 

@@ -220,6 +220,12 @@ struct FtpSession::Impl {
   // TLS on it: the server refuses the transfer, or the file crosses the
   // network unencrypted. Over TLS such a libcurl uses passive connections.
   static bool ActiveTlsBroken() { return curl_version_info(CURLVERSION_NOW)->version_num < 0x080000; }
+  // A TLS 1.3 server may send session tickets on a data connection after
+  // the handshake. libcurl before 8.9 never reads them on an upload, and
+  // closing the connection with them unread resets it: the server loses the
+  // file's last bytes, and some servers still answer "226". Such a libcurl
+  // speaks TLS 1.2, where tickets are part of the handshake.
+  static bool TicketsBreakUploads() { return curl_version_info(CURLVERSION_NOW)->version_num < 0x080900; }
 
   bool Sftp() const { return account.encryption == FtpEncryption::Sftp; }
 
@@ -344,6 +350,10 @@ struct FtpSession::Impl {
       if (account.encryption == FtpEncryption::PlainOnly) useSsl = CURLUSESSL_NONE;
       curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl);
       curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+      if (TicketsBreakUploads()) {
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                         static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+      }
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
       if (!caBundle.empty()) {
