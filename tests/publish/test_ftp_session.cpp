@@ -1,7 +1,10 @@
 // The FTP session against real servers on 127.0.0.1: pyftpdlib for FTP and
 // FTP over TLS, OpenSSH's sshd for SFTP.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,7 +98,8 @@ TEST_P(FtpSessionModes, MakesEntersListsAndStores) {
   EXPECT_EQ(session.CurrentFolder(), "/");
   session.Disconnect();
 
-  EXPECT_TRUE(ReadFile(server.Root() / "Größe 1" / "bild été.bin") == data);
+  EXPECT_TRUE(ReadFile(server.Root() / "Größe 1" / "bild été.bin") == data)
+      << "size on the server: " << fs::file_size(server.Root() / "Größe 1" / "bild été.bin");
   EXPECT_EQ(ReadFile(server.Root() / "Größe 1" / "sub" / "a;b#c%20d.txt"), "hello");
 }
 
@@ -106,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"TlsIfOfferedOnPlainServer", FtpTestTls::None, FtpEncryption::TlsIfOffered, true},
                       // The server refuses plain logins: it works only encrypted.
                       ModeCase{"TlsIfOfferedOnTlsServer", FtpTestTls::Required, FtpEncryption::TlsIfOffered, true},
-                      ModeCase{"RequireTls", FtpTestTls::Required, FtpEncryption::RequireTls, true}),
+                      ModeCase{"RequireTls", FtpTestTls::Required, FtpEncryption::RequireTls, true},
+                      ModeCase{"RequireTlsActive", FtpTestTls::Required, FtpEncryption::RequireTls, false}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 TEST(FtpSession, ReplacesAnExistingFile) {
@@ -182,6 +187,29 @@ TEST(FtpSession, FailuresSayWhy) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     EXPECT_EQ(error.find(c.account.password), std::string::npos) << error;
   }
+}
+
+// A server that takes the connection and then says nothing ends the command
+// after the account's time-out instead of hanging.
+TEST(FtpSession, ASilentServerTimesOut) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  FtpAccount account;
+  account.host = "127.0.0.1";
+  account.port = ntohs(address.sin_port);
+  account.user = "user";
+  account.password = "password";
+  account.stallTimeoutSeconds = 1;
+  FtpSession session(account);
+  std::string error = ErrorOf([&] { session.Connect(); });
+  ::close(listener);
+  EXPECT_NE(error.find("The server stopped answering"), std::string::npos) << error;
 }
 
 TEST(FtpSession, CommandsBeforeConnectingFail) {

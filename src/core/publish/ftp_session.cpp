@@ -214,6 +214,18 @@ struct FtpSession::Impl {
   std::string currentFolder;
   std::string hostKeyProblem;  // why the SSH host key was refused
   bool connected = false;
+  bool tlsInUse = false;  // the control connection is encrypted
+
+  // libcurl before 8.0 accepts an active data connection but never starts
+  // TLS on it: the server refuses the transfer, or the file crosses the
+  // network unencrypted. Over TLS such a libcurl uses passive connections.
+  static bool ActiveTlsBroken() { return curl_version_info(CURLVERSION_NOW)->version_num < 0x080000; }
+  // A TLS 1.3 server may send session tickets on a data connection after
+  // the handshake. libcurl before 8.9 never reads them on an upload, and
+  // closing the connection with them unread resets it: the server loses the
+  // file's last bytes, and some servers still answer "226". Such a libcurl
+  // speaks TLS 1.2, where tickets are part of the handshake.
+  static bool TicketsBreakUploads() { return curl_version_info(CURLVERSION_NOW)->version_num < 0x080900; }
 
   bool Sftp() const { return account.encryption == FtpEncryption::Sftp; }
 
@@ -276,6 +288,8 @@ struct FtpSession::Impl {
     switch (code) {
       case CURLE_USE_SSL_FAILED:
         return "The server does not offer an encrypted connection (TLS), and the settings require one.";
+      case CURLE_OPERATION_TIMEDOUT:
+        return Scrub("The server stopped answering (" + client + ").");
       case CURLE_PEER_FAILED_VERIFICATION:
         return Scrub("The server's certificate is not trusted: " + client);
       default:
@@ -330,12 +344,16 @@ struct FtpSession::Impl {
       PrepareSsh();
     } else {
       curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-      if (!account.passive) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+      if (!account.passive && !(tlsInUse && ActiveTlsBroken())) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
       long useSsl = CURLUSESSL_TRY;
       if (account.encryption == FtpEncryption::RequireTls) useSsl = CURLUSESSL_ALL;
       if (account.encryption == FtpEncryption::PlainOnly) useSsl = CURLUSESSL_NONE;
       curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl);
       curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+      if (TicketsBreakUploads()) {
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                         static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+      }
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
       if (!caBundle.empty()) {
@@ -413,6 +431,12 @@ struct FtpSession::Impl {
         text.pop_back();
         if (!raw.empty()) raw.pop_back();
       }
+    }
+    // The key blob begins with its type's name, a length-prefixed string.
+    if (raw.size() >= 4) {
+      size_t length = (static_cast<unsigned char>(raw[0]) << 24) | (static_cast<unsigned char>(raw[1]) << 16) |
+                      (static_cast<unsigned char>(raw[2]) << 8) | static_cast<unsigned char>(raw[3]);
+      if (length > 0 && length <= 64 && raw.size() >= 4 + length) key.keyType = raw.substr(4, length);
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
@@ -530,6 +554,7 @@ void FtpSession::Connect() {
     throw FtpError("\"" + s.account.host + "\" is not a server name.");
   }
   Disconnect();
+  s.tlsInUse = false;
   if (s.Sftp()) {
     // The login folder is the user's home folder: "pwd" tells it.
     s.Prepare(s.HostPart() + "/~/");
@@ -543,6 +568,10 @@ void FtpSession::Connect() {
     s.Prepare(s.HostPart() + "/");
     curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
     s.Perform();
+    // "234" answers AUTH TLS with yes.
+    for (const std::string& line : SplitLines(s.headerText)) {
+      if (line.rfind("234", 0) == 0) s.tlsInUse = true;
+    }
     char* entry = nullptr;
     curl_easy_getinfo(s.curl, CURLINFO_FTP_ENTRY_PATH, &entry);
     s.entryFolder = entry && entry[0] == '/' ? entry : "/";

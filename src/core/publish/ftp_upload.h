@@ -56,8 +56,9 @@ SiteAddress ComputeSiteAddress(std::string_view address, bool automatic, std::st
                                std::string_view remoteFolder);
 
 // The log of one use of the uploader's window: ftplog/yyyymmdd_hhnnss.log,
-// one time-stamped line per message, each flushed at once. Lines may come
-// from two threads.
+// one time-stamped line per message ("yyyy-mm-dd hh:mm:ss message", local
+// time, the same on every system), each flushed at once. Lines may come from
+// two threads; lines after Close are dropped.
 class FtpLog {
  public:
   // Creates the file, empty. Throws std::runtime_error with the reason.
