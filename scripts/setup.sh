@@ -10,7 +10,8 @@ APT_PACKAGES=(
   libpugixml-dev libzip-dev libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libgif-dev
   libwebp-dev libheif-dev
   libsecret-1-dev gnome-keyring dbus-x11 libcpp-httplib-dev
-  libgtest-dev xvfb xauth zip unzip
+  libgtest-dev xvfb xauth zip unzip libssl-dev
+  python3-pyftpdlib python3-openssl openssh-server openssh-client openssl lftp
   haxe chromium
 )
 

@@ -86,7 +86,7 @@ const char* const kAlwaysMenus[] = {"menuMain_File", "menuMain_File_RecentProjec
                                     "menuMain_Edit", "menuMain_Options", "miViewLanguage", "menuMain_Help"};
 // Entries and buttons whose feature is not built yet: off with and without a project.
 const char* const kNotYetBuilt[] = {
-    "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject", "menuMain_File_PublishFTP", "tbPublishFtp", "butFtp", "menuMain_Edit_FTPSettings",
+    "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject",
     "menuMain_Edit_ContactForm", "spbtnContactForm",
     "butContactLink", "sbContactLink", "menuMain_Edit_ProGallery", "sbProGallery", "menuMain_Edit_ProVideo",
     "sbProVideo", "menuMain_Edit_ProMusic", "sbProMusic", "menuMain_Edit_ProShopCart", "sbProShopCart",

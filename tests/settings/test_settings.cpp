@@ -71,7 +71,7 @@ const char* const kDefaultFile =
     "\t</fonts>\r\n"
     "\t<last_open_project path=\"\" />\r\n"
     "\t<last_publ_project path=\"\" />\r\n"
-    "\t<ftp_set ftphost=\"\" hostdir=\"\" l=\"\" p=\"\" transfermode=\"\" port=\"\" />\r\n"
+    "\t<ftp_set ftphost=\"\" hostdir=\"\" l=\"\" p=\"\" transfermode=\"\" port=\"\" encryption=\"\" />\r\n"
     "\t<ftp_option ftype=\"\" />\r\n"
     "\t<showsecurereminder value=\"on\" />\r\n"
     "\t<webplayer value=\"on\" />\r\n"
@@ -99,6 +99,7 @@ void ExpectSameSettings(const TAppSettings& expected, const TAppSettings& actual
   EXPECT_EQ(expected.FtpTransferMode, actual.FtpTransferMode);
   EXPECT_EQ(expected.FtpPort, actual.FtpPort);
   EXPECT_EQ(expected.FtpOption, actual.FtpOption);
+  EXPECT_EQ(expected.FtpEncryption, actual.FtpEncryption);
   EXPECT_EQ(expected.ShowSecureReminder, actual.ShowSecureReminder);
   EXPECT_EQ(expected.PlayWithWebPlayer, actual.PlayWithWebPlayer);
 }
@@ -119,6 +120,7 @@ TAppSettings FilledSettings() {
   s.FtpTransferMode = "passive";
   s.FtpPort = "2121";
   s.FtpOption = "custom";
+  s.FtpEncryption = "sftp";
   s.ShowSecureReminder = false;
   s.PlayWithWebPlayer = false;
   return s;
@@ -195,6 +197,27 @@ TEST(SettingsFile, FtpTransferModeAndPortDefaultOnlyWhenTheElementIsPresent) {
     EXPECT_EQ(c.mode, s.FtpTransferMode);
     EXPECT_EQ(c.port, s.FtpPort);
   }
+}
+
+TEST(SettingsFile, FtpEncryptionIsAnAttributeOfTheFtpSettings) {
+  TempDir dir;
+  const fs::path file = dir / "trelvo.xml";
+  MemorySecretStore secrets;
+
+  // Files from before the setting have no attribute: the text stays empty.
+  WriteFile(file, Settings("\t<ftp_set ftphost=\"h\" transfermode=\"passive\" port=\"21\" />\r\n"));
+  TAppSettings s;
+  ASSERT_TRUE(s.Read(file, secrets));
+  EXPECT_EQ("", s.FtpEncryption);
+
+  s.FtpEncryption = "requiretls";
+  s.Write(file, secrets);
+  EXPECT_TRUE(Contains(ReadFile(file),
+                       "\t<ftp_set ftphost=\"h\" hostdir=\"\" l=\"\" p=\"\" transfermode=\"passive\" port=\"21\" "
+                       "encryption=\"requiretls\" />\r\n"));
+  TAppSettings again;
+  ASSERT_TRUE(again.Read(file, secrets));
+  EXPECT_EQ("requiretls", again.FtpEncryption);
 }
 
 TEST(SettingsFile, TakesTheFirstTenRecentItemsInFileOrder) {
@@ -505,6 +528,10 @@ class FakeKeyring final : public trelvo::SecretStore {
 TEST(SettingsPassword, PlainPasswordOfAnOlderFileLeavesTheFileOnlyForAStoreThatKeepsIt) {
   const std::string ftpLine =
       "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"old&amp;plain-pass\" transfermode=\"active\" port=\"21\" />\r\n";
+  // As written again: with the encryption, which that file did not have.
+  const std::string ftpLineWritten =
+      "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"old&amp;plain-pass\" transfermode=\"active\" port=\"21\" "
+      "encryption=\"\" />\r\n";
   enum class Store { Keyring, KeyringThatRefuses, MemoryOnly };
   const struct {
     const char* what;
@@ -538,10 +565,10 @@ TEST(SettingsPassword, PlainPasswordOfAnOlderFileLeavesTheFileOnlyForAStoreThatK
       const std::string bytes = ReadFile(file);
       if (c.movesToTheStore) {
         EXPECT_TRUE(Contains(bytes, "\t<ftp_set ftphost=\"h\" hostdir=\"/\" l=\"u\" p=\"\" transfermode=\"active\" "
-                                    "port=\"21\" />\r\n"));
+                                    "port=\"21\" encryption=\"\" />\r\n"));
         EXPECT_EQ("old&plain-pass", keyring[trelvo::kFtpPasswordSecret]);
       } else {
-        EXPECT_TRUE(Contains(bytes, ftpLine)) << bytes;
+        EXPECT_TRUE(Contains(bytes, ftpLineWritten)) << bytes;
         EXPECT_TRUE(keyring.empty());
       }
     }

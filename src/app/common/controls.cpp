@@ -1,5 +1,6 @@
 #include "app/common/controls.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,3 +32,7 @@ OkCancelRow NewOkCancelRow(QDialog* dialog) {
   QPushButton* cancel = NewButton(dialog, "butCancel", QDialog::tr("Cancel"));
   return {ok, cancel, NewButtonRow({ok, cancel})};
 }
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }

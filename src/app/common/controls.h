@@ -27,3 +27,12 @@ struct OkCancelRow {
   QHBoxLayout* row;
 };
 OkCancelRow NewOkCancelRow(QDialog* dialog);
+
+// The hourglass cursor over the whole application while it lives.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};

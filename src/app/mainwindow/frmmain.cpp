@@ -656,9 +656,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
   return {
       // Templates
       menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
-      // Publishing and FTP
-      menuMain_File_PublishFTP, tbPublishFtp, butFtp,
-      menuMain_Edit_FTPSettings,
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
@@ -836,7 +833,6 @@ void TfrmMain::butOpenClick() { menuMain_File_OpenClick(); }
 void TfrmMain::butSaveClick() { menuMain_File_SaveClick(); }
 void TfrmMain::menuMain_File_ExitClick() { close(); }
 void TfrmMain::menuMain_File_PublishClick() { butPublishClick(); }
-void TfrmMain::menuMain_File_PublishFTPClick() { spbtnFtpClick(); }
 void TfrmMain::menuMain_View_AutoRefreshClick() { SetAutoRefresh(); }
 void TfrmMain::spbtnDsblAutoRefrClick() { SetAutoRefresh(); }
 void TfrmMain::menuMain_Edit_ImageManagerClick() { spbtnImageManagerClick(); }
@@ -893,7 +889,5 @@ void TfrmMain::sbProGalleryClick() {}
 void TfrmMain::sbProVideoClick() {}
 void TfrmMain::sbProMusicClick() {}
 void TfrmMain::sbProShopCartClick() {}
-void TfrmMain::menuMain_Edit_FTPSettingsClick() {}
 void TfrmMain::menuMain_Help_UserGuideClick() {}
 void TfrmMain::menuMain_Help_ContactSupportClick() {}
-void TfrmMain::spbtnFtpClick() {}

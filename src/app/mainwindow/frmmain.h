@@ -559,6 +559,10 @@ class TfrmMain : public QMainWindow {
   void UpdateIntroBoxes();
   void UpgradeSiteObjects();
   void ResetMainInfoFields();
+  // The built-in uploader with the account of the settings (frmmain_ftp.cpp).
+  void RunFtpUploader();
+  // The line of the FTP settings about where the password is kept.
+  QString FtpPasswordNote() const;
   // Edit > "Site Title" and the like: the field on "Main Information".
   void FocusSiteText(trelvo::SiteText text);
 

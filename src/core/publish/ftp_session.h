@@ -45,7 +45,9 @@ struct FtpAccount {
   int port = 21;
   std::string user;
   std::string password;
-  bool passive = true;  // data connections: passive, else active (FTP only)
+  // Data connections: passive, else active (FTP only). libcurl before 8.0
+  // cannot encrypt an active data connection: over TLS it goes passive.
+  bool passive = true;
   FtpEncryption encryption = FtpEncryption::TlsIfOffered;
   // Certificates trusted besides the system's (a PEM file); empty for none.
   fs::path extraCaFile;

@@ -22,6 +22,11 @@ class FtpSession;
 std::string NormaliseLocalRoot(std::string_view root);
 // The remote folder with "/" for "\", and "/" at both ends ("" → "/").
 std::string NormaliseRemoteFolder(std::string_view folder);
+// The folder the uploader's window starts in, for the remote folder setting.
+// FTP: NormaliseRemoteFolder(setting). SFTP knows no login folder of its own
+// for "/" to stand for: there an empty or relative setting is read below the
+// login (home) folder entryFolder, an absolute one as it is; "/" at both ends.
+std::string StartFolder(std::string_view setting, bool sftp, std::string_view entryFolder);
 // The port setting as a number: 21 when the text is not a number between 1
 // and 65535.
 int FtpPortNumber(std::string_view text);
@@ -51,8 +56,9 @@ SiteAddress ComputeSiteAddress(std::string_view address, bool automatic, std::st
                                std::string_view remoteFolder);
 
 // The log of one use of the uploader's window: ftplog/yyyymmdd_hhnnss.log,
-// one time-stamped line per message, each flushed at once. Lines may come
-// from two threads.
+// one time-stamped line per message ("yyyy-mm-dd hh:mm:ss message", local
+// time, the same on every system), each flushed at once. Lines may come from
+// two threads; lines after Close are dropped.
 class FtpLog {
  public:
   // Creates the file, empty. Throws std::runtime_error with the reason.

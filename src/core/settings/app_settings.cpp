@@ -155,7 +155,8 @@ std::string TAppSettings::ToXml() const {
       .Attr("l", FtpLogin)
       .Attr("p", FtpPasswordInFile ? FtpPassword : std::string())
       .Attr("transfermode", FtpTransferMode)
-      .Attr("port", FtpPort);
+      .Attr("port", FtpPort)
+      .Attr("encryption", FtpEncryption);
   Line(out, 1, "ftp_option").Attr("ftype", FtpOption);
   Line(out, 1, "showsecurereminder").Attr("value", OnOff(ShowSecureReminder));
   Line(out, 1, "webplayer").Attr("value", OnOff(PlayWithWebPlayer));
@@ -218,6 +219,7 @@ bool TAppSettings::Read(const std::filesystem::path& file, SecretStore& secrets)
     if (ftp.attribute("transfermode")) FtpTransferMode = TextAttr(ftp, "transfermode");
     FtpPort = "21";
     if (ftp.attribute("port")) FtpPort = TextAttr(ftp, "port");
+    FtpEncryption = TextAttr(ftp, "encryption");
     const std::string filePassword = TextAttr(ftp, "p");
     if (!filePassword.empty()) {
       // A file from before the secret store. The password leaves the file

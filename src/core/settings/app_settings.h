@@ -34,6 +34,10 @@ struct TAppSettings {
   std::string FtpTransferMode;
   std::string FtpPort;
   std::string FtpOption;
+  // How the FTP connection is protected: "tls" (TLS when the server offers
+  // it), "requiretls", "plain" or "sftp"; empty or unknown text reads as
+  // "tls". Kept in the "encryption" attribute of "ftp_set".
+  std::string FtpEncryption;
   bool ShowSecureReminder = true;
   // Published pages load the bundled web player, so that the site plays in a
   // browser without the Flash plug-in.

@@ -51,12 +51,15 @@ inline constexpr int kOverwriteProject = 8;
 inline constexpr int kNotSavedOpenNew = 9;
 inline constexpr int kSaveBeforePublish = 10;
 inline constexpr int kNotSavedClose = 11;
+inline constexpr int kNoFtpSettings = 12;
+inline constexpr int kNoFtpProgram = 13;
 inline constexpr int kFileDoesNotExist = 14;
 inline constexpr int kErrorOpeningXml = 15;
 inline constexpr int kDeleteStyle = 16;
 inline constexpr int kPublished = 17;
 inline constexpr int kCannotPublish = 18;
 inline constexpr int kExitTrelvo = 22;
+inline constexpr int kFtpHostWithScheme = 29;
 inline constexpr int kBadStyleName = 41;
 inline constexpr int kAutorunLauncherMissing = 42;
 }  // namespace msg
@@ -76,6 +79,8 @@ inline constexpr int kSelectStyle = 25;
 inline constexpr int kRemoveFontStyles = 26;
 inline constexpr int kFontLabel = 27;
 inline constexpr int kDefaultFont = 28;
+inline constexpr int kClose = 33;
+inline constexpr int kFtpConnected = 44;
 }  // namespace cap
 
 namespace filt {

@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""An FTP server on 127.0.0.1 for the tests, built on pyftpdlib.
+
+Serves one user (name and password from the environment variables
+FTP_TEST_USER and FTP_TEST_PASSWORD) with full rights below --root, on a free
+port, and writes "PORT <number>" to standard output once it listens.
+  --tls CERT KEY     offer AUTH TLS with that certificate
+  --tls-required     with --tls: refuse plain logins and plain data transfers
+  --read-limit N     receive at most N bytes a second on data connections
+"""
+import argparse
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--tls-required", action="store_true")
+    parser.add_argument("--read-limit", type=int, default=0)
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(os.environ["FTP_TEST_USER"], os.environ["FTP_TEST_PASSWORD"],
+                        args.root, perm="elradfmwMT")
+
+    if args.tls:
+        from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
+
+        class Handler(TLS_FTPHandler):
+            pass
+
+        class SecureDtp(TLS_DTPHandler):
+            # Clients such as libcurl start the data connection's handshake
+            # before they send the transfer command; pyftpdlib's data channel
+            # would take that early data for a broken connection.
+            def readable(self):
+                if self._ssl_requested and not self._ssl_established:
+                    return True
+                return super().readable()
+
+        Handler.certfile, Handler.keyfile = args.tls
+        Handler.tls_control_required = args.tls_required
+        Handler.tls_data_required = args.tls_required
+        dtp = SecureDtp
+    else:
+        class Handler(FTPHandler):
+            pass
+
+        dtp = Handler.dtp_handler
+
+    if args.read_limit:
+        class SlowDtp(ThrottledDTPHandler, dtp):
+            read_limit = args.read_limit
+        dtp = SlowDtp
+
+    Handler.dtp_handler = dtp
+    Handler.authorizer = authorizer
+    Handler.banner = "Trelvo test server ready."
+    # A wrong password is answered at once, not after pyftpdlib's 3 seconds.
+    Handler.auth_failed_timeout = 0.1
+    Handler.passive_ports = None
+
+    logging.basicConfig(level=logging.INFO, stream=sys.stderr)
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    server.max_cons = 64
+    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
+    sys.stdout.flush()
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
