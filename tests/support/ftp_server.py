@@ -78,10 +78,14 @@ def main():
 
     # Python runs the handler in the main thread between two steps of the
     # event loop, so the connections can be closed right there.
+    # A control connection closes its data connection with it.
     def drop(signum, frame):
         for channel in list(server.ioloop.socket_map.values()):
-            if channel is not server:
-                channel.close()
+            if isinstance(channel, FTPHandler):
+                try:
+                    channel.close()
+                except Exception:
+                    logging.exception("closing %r", channel)
         sys.stdout.write("DROPPED\n")
         sys.stdout.flush()
 

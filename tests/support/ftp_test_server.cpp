@@ -261,7 +261,10 @@ trelvo::FtpAccount FtpTestServer::Account() const {
 void FtpTestServer::DropConnections() {
   ::kill(process_.Pid(), SIGUSR1);
   std::optional<std::string> line = process_.ReadLine(10);
-  if (!line || *line != "DROPPED") throw std::runtime_error("the FTP test server did not close its connections");
+  if (!line || *line != "DROPPED") {
+    throw std::runtime_error("the FTP test server did not close its connections: " +
+                             ReadFile(dir_.path() / "server.log"));
+  }
 }
 
 void FtpTestServer::Kill() { process_.Kill(); }
