@@ -125,6 +125,30 @@ TEST(FtpSession, ReplacesAnExistingFile) {
   EXPECT_EQ(ReadFile(server.Root() / "index.html"), "new");
 }
 
+// libcurl connects again by itself when the server has closed the
+// connection; the new connection starts in the login folder, yet the session
+// stays in its folder.
+TEST(FtpSession, AReconnectKeepsTheCurrentFolder) {
+  FtpTestServer server;
+  fs::create_directories(server.Root() / "a" / "b");
+  testsupport::TempDir local;
+  WriteFile(local / "f", "in b");
+  FtpSession session(server.Account());
+  session.Connect();
+  session.ChangeFolder("a");
+  session.ChangeFolder("b");
+  server.DropConnections();
+  session.StoreFile(local / "f", "f");
+  server.DropConnections();
+  session.MakeFolder("c");
+  server.DropConnections();
+  EXPECT_EQ(session.ListNames(), (std::vector<std::string>{"c", "f"}));
+  server.DropConnections();
+  EXPECT_EQ(session.CurrentFolder(), "/a/b");
+  EXPECT_EQ(ReadFile(server.Root() / "a" / "b" / "f"), "in b");
+  EXPECT_TRUE(fs::is_directory(server.Root() / "a" / "b" / "c"));
+}
+
 TEST(FtpSession, AFolderThatCannotBeEnteredKeepsTheCurrentOne) {
   FtpTestServer server;
   fs::create_directories(server.Root() / "a");

@@ -7,10 +7,13 @@ port, and writes "PORT <number>" to standard output once it listens.
   --tls CERT KEY     offer AUTH TLS with that certificate
   --tls-required     with --tls: refuse plain logins and plain data transfers
   --read-limit N     receive at most N bytes a second on data connections
+SIGUSR1 closes every client connection (the server goes on listening) and
+writes "DROPPED" to standard output.
 """
 import argparse
 import logging
 import os
+import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -72,6 +75,21 @@ def main():
     server.max_cons = 64
     sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
     sys.stdout.flush()
+
+    # Python runs the handler in the main thread between two steps of the
+    # event loop, so the connections can be closed right there.
+    # A control connection closes its data connection with it.
+    def drop(signum, frame):
+        for channel in list(server.ioloop.socket_map.values()):
+            if isinstance(channel, FTPHandler):
+                try:
+                    channel.close()
+                except Exception:
+                    logging.exception("closing %r", channel)
+        sys.stdout.write("DROPPED\n")
+        sys.stdout.flush()
+
+    signal.signal(signal.SIGUSR1, drop)
     server.serve_forever(handle_exit=True)
 
 

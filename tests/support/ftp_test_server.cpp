@@ -258,6 +258,15 @@ trelvo::FtpAccount FtpTestServer::Account() const {
   return account;
 }
 
+void FtpTestServer::DropConnections() {
+  ::kill(process_.Pid(), SIGUSR1);
+  std::optional<std::string> line = process_.ReadLine(10);
+  if (!line || *line != "DROPPED") {
+    throw std::runtime_error("the FTP test server did not close its connections: " +
+                             ReadFile(dir_.path() / "server.log"));
+  }
+}
+
 void FtpTestServer::Kill() { process_.Kill(); }
 
 void FtpTestServer::Stop() { process_.Stop(); }

@@ -95,6 +95,9 @@ class FtpTestServer {
   // short time-outs.
   trelvo::FtpAccount Account() const;
 
+  // Closes every client connection; the server goes on listening, so a
+  // client can connect again.
+  void DropConnections();
   // Ends the server at once (SIGKILL): open connections break.
   void Kill();
   // Ends the server; the destructor does it too.

@@ -666,6 +666,7 @@ void FtpSession::StoreFile(const fs::path& localFile, const std::string& name) {
   curl_easy_setopt(s.curl, CURLOPT_READFUNCTION, &ReadFile);
   curl_easy_setopt(s.curl, CURLOPT_READDATA, file);
   curl_easy_setopt(s.curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
+  curl_easy_setopt(s.curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
   s.Perform();
   if (std::ferror(file)) throw FtpError("Cannot read file " + localFile.string());
 }
