@@ -38,20 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[My Site]]></title></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-  </mainmenu>
-  <submenu/>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-</template>
-)";
-
 // Throws from an event handler and from a queued slot.
 class Thrower : public QObject {
   Q_OBJECT
@@ -155,7 +141,7 @@ class TestMainWindow : public QObject {
   }
 
   void OpenSite(TfrmMain& w, const std::string& projectFile) {
-    WriteSiteDocument(folders_, kSiteDocument);
+    WriteSiteDocument(folders_, kSmallSiteDocument);
     QVERIFY(w.OpenSiteFromWorkingFolder(folders_.workDir));
     w.SetProjectControlsEnabled(true);
     w.Project->ProjectFile = projectFile;
@@ -273,7 +259,7 @@ class TestMainWindow : public QObject {
   void missingTemplateKeepsProjectOpen() {
     MessageRecorder recorder;
     auto w = NewWindow();
-    WriteText(folders_.workDir / "index.xml", kSiteDocument);
+    WriteText(folders_.workDir / "index.xml", kSmallSiteDocument);
     QVERIFY(w->OpenSiteFromWorkingFolder(folders_.workDir));
     QCOMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].text, QStringLiteral("Error in opening XML file"));

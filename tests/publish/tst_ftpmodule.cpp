@@ -36,20 +36,6 @@ using testsupport::FtpTestServerOptions;
 
 namespace {
 
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[My Site]]></title></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-  </mainmenu>
-  <submenu/>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-</template>
-)";
-
 // The working folder's files below the document, relative, sorted.
 std::vector<std::string> FilesBelow(const fs::path& root) {
   std::vector<std::string> files;
@@ -147,7 +133,7 @@ class TestFtpModule : public WindowTest {
  private slots:
   void init() {
     QVERIFY(MakeFolders());
-    WriteSiteDocument(folders_, kSiteDocument);
+    WriteSiteDocument(folders_, kSmallSiteDocument);
     QVERIFY(OpenWindow());
   }
 

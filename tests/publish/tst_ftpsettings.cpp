@@ -30,20 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[My Site]]></title></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-  </mainmenu>
-  <submenu/>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-</template>
-)";
-
 QString English(int messageId) { return QString::fromStdString(trelvo::TextTables::EnglishMessage(messageId)); }
 
 }  // namespace
@@ -82,7 +68,7 @@ class TestFtpSettings : public WindowTest {
  private slots:
   void init() {
     QVERIFY(MakeFolders());
-    WriteSiteDocument(folders_, kSiteDocument);
+    WriteSiteDocument(folders_, kSmallSiteDocument);
     QVERIFY(OpenWindow());
   }
 

@@ -109,6 +109,22 @@ void WriteText(const std::filesystem::path& file, const std::string& text);
 std::string ReadText(const std::filesystem::path& file);
 bool IsEmptyFolder(const std::filesystem::path& folder);
 
+// A site document with one main item, enough for windows that need an open
+// project but look at nothing in it.
+inline constexpr const char* kSmallSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
+<template id="sample1" version="2">
+  <main><title><![CDATA[My Site]]></title></main>
+  <mainmenu>
+    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
+  </mainmenu>
+  <submenu/>
+  <maincontent>
+    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
+  </maincontent>
+  <subcontent/>
+</template>
+)";
+
 // The program's folders with the application folder "app" and the data folder
 // "data/Trelvo" below base; the data folders are created.
 trelvo::AppFolders MakeAppFolders(const std::filesystem::path& base);
