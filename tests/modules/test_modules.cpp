@@ -264,8 +264,24 @@ TEST_F(ModuleSite, TheAreaIsTheTemplatesMovieSlot) {
 // ---------------------------------------------------------------------------
 // Rows
 
+namespace {
+
+// A window's item array with its rows.
+template <class Item>
+struct Items {
+  std::vector<Item> Records;
+  TModuleRows Rows;
+  int Append(Item item) {
+    Records.push_back(std::move(item));
+    return Rows.Add(static_cast<int>(Records.size()) - 1);
+  }
+  std::vector<Item> InRowOrder() const { return trelvo::InRowOrder(Records, Rows); }
+};
+
+}  // namespace
+
 TEST(ModuleRows, MovesAndDeletesKeepRecordsAndSelectTheNeighbour) {
-  TModuleItems<std::string> items;
+  Items<std::string> items;
   for (const char* name : {"a", "b", "c", "d"}) items.Append(name);
   EXPECT_FALSE(items.Rows.CanMoveUp(0));
   EXPECT_TRUE(items.Rows.CanMoveDown(0));
@@ -340,7 +356,7 @@ TEST(GalleryFile, WritesTheExactLayoutWithIdsInListOrder) {
                   "</gallery>\n");
   pugi::xml_document doc;
   ASSERT_TRUE(LoadModuleXml(doc, file));
-  TModuleItems<TProGalleryItem> photos;
+  Items<TProGalleryItem> photos;
   for (const TProGalleryItem& item : ReadGallery(doc).Items) photos.Append(item);
   photos.Append(NewGalleryItem("beach.jpg"));
   photos.Append({"dock.png", "The dock ]]> at dusk", "https://example.org/?a=1&b=2", "_top"});

@@ -120,30 +120,13 @@ class TModuleRows {
   std::vector<int> rows_;
 };
 
-// The window's item array with its rows.
+// The records of the rows, in row order, as the XML file lists them.
 template <class Item>
-struct TModuleItems {
-  std::vector<Item> Records;
-  TModuleRows Rows;
-
-  // Appends the record and a row for it; returns the row's position.
-  int Append(Item item) {
-    Records.push_back(std::move(item));
-    return Rows.Add(static_cast<int>(Records.size()) - 1);
-  }
-  Item& AtRow(int row) { return Records.at(static_cast<size_t>(Rows.Record(row))); }
-  const Item& AtRow(int row) const { return Records.at(static_cast<size_t>(Rows.Record(row))); }
-  // The items in row order, as the XML file lists them.
-  std::vector<Item> InRowOrder() const {
-    std::vector<Item> items;
-    for (int record : Rows.Records()) items.push_back(Records.at(static_cast<size_t>(record)));
-    return items;
-  }
-  void Clear() {
-    Records.clear();
-    Rows.Clear();
-  }
-};
+std::vector<Item> InRowOrder(const std::vector<Item>& records, const TModuleRows& rows) {
+  std::vector<Item> items;
+  for (int record : rows.Records()) items.push_back(records.at(static_cast<size_t>(record)));
+  return items;
+}
 
 // Module XML files. Whitespace-only text is dropped when a file is read, as
 // the files are laid out anew when written.
