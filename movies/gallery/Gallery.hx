@@ -8,6 +8,7 @@ import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
 import flash.events.SecurityErrorEvent;
 import flash.external.ExternalInterface;
+import flash.geom.Point;
 import flash.geom.Rectangle;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
@@ -43,6 +44,8 @@ class Gallery extends Sprite {
 	static inline var THUMB_GAP = 6;
 	static inline var ARROW_W = 28;
 	static inline var CAPTION_H = 42;
+	static inline var MOVIE = "gallery.swf";
+	static inline var MODULE_FOLDER = "zqcontent/zqprogallery/";
 
 	var base:String = "";
 	var w:Int = DEFAULT_W;
@@ -63,6 +66,7 @@ class Gallery extends Sprite {
 	var nextButton:Sprite;
 	var message:TextField;
 
+	var started = false;
 	var loaded = false;
 	var readySent = false;
 	var lastLink:Dynamic = null;
@@ -74,16 +78,38 @@ class Gallery extends Sprite {
 
 	public function new() {
 		super();
-		var url = Lib.current.loaderInfo.url;
-		if (url != null) {
-			var cut = url.indexOf("?");
-			if (cut >= 0)
-				url = url.substr(0, cut);
-			base = url.substr(0, url.lastIndexOf("/") + 1);
-		}
-		addEventListener(Event.ADDED_TO_STAGE, function(_) stage.addEventListener(KeyboardEvent.KEY_DOWN, onKey));
+		addEventListener(Event.ADDED_TO_STAGE, function(_) {
+			stage.addEventListener(KeyboardEvent.KEY_DOWN, onKey);
+			if (!started)
+				start();
+		});
 		addEventListener(Event.REMOVED_FROM_STAGE, function(_) stage.removeEventListener(KeyboardEvent.KEY_DOWN, onKey));
+		if (stage != null)
+			start();
+	}
 
+	/**
+	 * The album's folder is the movie's own. A movie loaded by another movie
+	 * may be told the address of the movie that loaded it (the web player does
+	 * so while the album starts); the album then lies in its module folder
+	 * beside that movie.
+	 */
+	function folderAddress():String {
+		var url = loaderInfo == null ? null : loaderInfo.url;
+		if (url == null)
+			return "";
+		var cut = url.indexOf("?");
+		if (cut >= 0)
+			url = url.substr(0, cut);
+		var folder = url.substr(0, url.lastIndexOf("/") + 1);
+		if (!StringTools.endsWith(url.toLowerCase(), "/" + MOVIE))
+			folder += MODULE_FOLDER;
+		return folder;
+	}
+
+	function start() {
+		started = true;
+		base = folderAddress();
 		var loader = new URLLoader();
 		loader.addEventListener(Event.COMPLETE, function(_) {
 			try {
@@ -252,10 +278,10 @@ class Gallery extends Sprite {
 		s.graphics.endFill();
 		s.graphics.beginFill(0xF2F2F2);
 		var cx = ARROW_W / 2, cy = THUMB_H / 2;
-		s.graphics.moveTo(cx - 6 * direction, cy);
-		s.graphics.lineTo(cx + 6 * direction, cy - 9);
-		s.graphics.lineTo(cx + 6 * direction, cy + 9);
-		s.graphics.lineTo(cx - 6 * direction, cy);
+		s.graphics.moveTo(cx + 6 * direction, cy);
+		s.graphics.lineTo(cx - 6 * direction, cy - 9);
+		s.graphics.lineTo(cx - 6 * direction, cy + 9);
+		s.graphics.lineTo(cx + 6 * direction, cy);
 		s.graphics.endFill();
 		s.buttonMode = true;
 		s.addEventListener(MouseEvent.CLICK, function(_) step(direction));
@@ -296,8 +322,9 @@ class Gallery extends Sprite {
 		caption.text = p.desc;
 		counter.text = (index + 1) + " / " + photos.length;
 		largeHit.buttonMode = p.link != "";
-		large.load(resolve(p.src), p.src, "ratio", function(_) report(readySent ? "show" : "ready"));
+		var event = readySent ? "show" : "ready";
 		readySent = true;
+		large.load(resolve(p.src), p.src, "ratio", function(_) if (current == index) report(event));
 		showThumbs();
 	}
 
@@ -350,16 +377,28 @@ class Gallery extends Sprite {
 
 	// ---------------------------------------------------------------- report
 
+	/** The object's area on the stage, through the transforms of the movie that shows the album. */
 	function box(d:DisplayObject):Dynamic {
 		if (stage == null)
 			return null;
-		var r:Rectangle = d.getBounds(stage);
+		var r:Rectangle = d.getBounds(d);
+		var a = toStage(d, r.x, r.y), b = toStage(d, r.x + r.width, r.y + r.height);
 		return {
-			x: Math.round(r.x),
-			y: Math.round(r.y),
-			w: Math.round(r.width),
-			h: Math.round(r.height)
+			x: Math.round(Math.min(a.x, b.x)),
+			y: Math.round(Math.min(a.y, b.y)),
+			w: Math.round(Math.abs(b.x - a.x)),
+			h: Math.round(Math.abs(b.y - a.y))
 		};
+	}
+
+	function toStage(d:DisplayObject, x:Float, y:Float):Point {
+		var p = new Point(x, y);
+		var o = d;
+		while (o != null && o != stage) {
+			p = o.transform.matrix.transformPoint(p);
+			o = o.parent;
+		}
+		return p;
 	}
 
 	function report(event:String) {
@@ -382,6 +421,7 @@ class Gallery extends Sprite {
 			module: "gallery",
 			event: event,
 			sequence: ++reportCount,
+			folder: base,
 			loaded: loaded,
 			width: w,
 			height: h,
