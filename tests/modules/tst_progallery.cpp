@@ -433,6 +433,25 @@ class TestProGallery : public WindowTest {
     QCOMPARE(Link(ItemRef::MainItem(3)), std::string("external ") + kMovie);
   }
 
+  // A gallery.xml that cannot be replaced is reported; the window closes all
+  // the same and the album keeps its holder.
+  void anUnwritableFileIsReportedAndTheWindowCloses() {
+    WriteText(Module() / "gallery.xml", kUsersGallery);
+    fs::permissions(Module() / "gallery.xml", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    QVERIFY(RunGallery([this](TfrmProGallery& g) {
+      g.bbApply->click();
+      QCOMPARE(messages_->messages.size(), 1);
+      QCOMPARE(messages_->messages[0].type, MsgType::Error);
+      QVERIFY(messages_->messages[0].text.contains(QStringLiteral("gallery.xml")));
+      messages_->messages.clear();
+      // The close check went through: records and document are gone.
+      QVERIFY(!g.XmlLoaded());
+      QVERIFY(g.Photos().empty());
+    }));
+    QCOMPARE(ReadText(Module() / "gallery.xml"), std::string(kUsersGallery));
+    QCOMPARE(Link(ItemRef::MainItem(3)), std::string("external ") + kMovie);
+  }
+
   // A photo named outside the module folder is neither shown nor deleted.
   void namesLeadingOutOfTheFolderTouchNothingOutside() {
     WritePicture(folders_.workDir / "zqcontent" / "logo.jpg", Qt::red);

@@ -17,6 +17,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include "app/common/application.h"
 #include "app/common/controls.h"
 #include "app/common/filedialogs.h"
 #include "app/common/messagebox.h"
@@ -343,7 +344,13 @@ bool TfrmProModule::FormCloseQuery() {
     edWidth->setText(QString::number(size.Width));
     edHeight->setText(QString::number(size.Height));
     WriteItems(doc_, StdStr(edWidth->text()), StdStr(edHeight->text()));
-    trelvo::SaveModuleXml(doc_, Folder() / module_.XmlName);
+    // A file that cannot be written is reported; the window still closes,
+    // as there is nothing in it that could mend the folder.
+    try {
+      trelvo::SaveModuleXml(doc_, Folder() / module_.XmlName);
+    } catch (const std::exception& error) {
+      ShowErrorReport(error);
+    }
   }
 
   std::optional<ItemRef> holder;
