@@ -7,6 +7,7 @@ import flash.events.Event;
 import flash.events.IOErrorEvent;
 import flash.events.SecurityErrorEvent;
 import flash.net.URLRequest;
+import flash.system.ApplicationDomain;
 import flash.system.LoaderContext;
 
 /**
@@ -68,7 +69,10 @@ class ImageBox extends Sprite {
 		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onError);
 		loader.contentLoaderInfo.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onError);
 		try {
-			loader.load(new URLRequest(url), new LoaderContext(true));
+			// A movie gets classes of its own: one built with the same tools
+			// as this one would otherwise run on this movie's copies of them
+			// (its library and its idea of its own root and address).
+			loader.load(new URLRequest(url), new LoaderContext(true, new ApplicationDomain()));
 		} catch (e:Dynamic) {
 			finish("failed");
 		}

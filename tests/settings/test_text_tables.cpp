@@ -31,7 +31,7 @@ TEST(TextTables, EnglishSpotChecks) {
 
 TEST(TextTables, UnlistedAndOutOfRangeIdsAreEmpty) {
   const TextTables t;
-  for (int id : {19, 20, 23, 25, 35, 50}) EXPECT_EQ(t.Message(id), "") << id;
+  for (int id : {19, 20, 23, 25, 40, 50}) EXPECT_EQ(t.Message(id), "") << id;
   for (int id : {34, 45, 50}) EXPECT_EQ(t.Caption(id), "") << id;
   for (int id : {18, 19, 20}) EXPECT_EQ(t.Filter(id), "") << id;
   for (int id : {0, -1, 51, 1000}) {

@@ -42,4 +42,10 @@ QString ExecFileDialog(QFileDialog& dialog) {
   return files.isEmpty() ? QString() : files.first();
 }
 
+QStringList ExecFileDialogFiles(QFileDialog& dialog) {
+  if (Hook()) return Hook()(dialog).split(u'\n', Qt::SkipEmptyParts);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
 FileDialogHook SetFileDialogHook(FileDialogHook hook) { return std::exchange(Hook(), std::move(hook)); }

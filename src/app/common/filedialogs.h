@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QStringList>
 
 class QFileDialog;
 
@@ -18,6 +19,11 @@ QString QtFileFilter(std::string_view filter);
 // Runs the dialog modally and returns the chosen file, empty when the dialog
 // was cancelled.
 QString ExecFileDialog(QFileDialog& dialog);
+
+// Runs a dialog that lets the user choose several files (ExistingFiles) and
+// returns them in the dialog's order; none when the dialog was cancelled. A
+// test hook answers such a dialog with the files one a line.
+QStringList ExecFileDialogFiles(QFileDialog& dialog);
 
 // A replacement for the dialog, used by automated tests: while set, every
 // ExecFileDialog call goes to the hook (with the dialog fully prepared but not

@@ -702,11 +702,7 @@ void TfrmMain::rbImageFlashExternalClick() {
   Preview->RefreshPreview(false);
 }
 
-// The modules attach themselves to items through their settings windows.
-void TfrmMain::rbImageFlashBuiltInGalleryClick() {}
-void TfrmMain::rbImageFlashBuiltInVideoClick() {}
-void TfrmMain::rbImageFlashBuiltInShopCartClick() {}
-void TfrmMain::rbImageFlashBuiltInMusicClick() {}
+// The module radio buttons: frmmain_modules.cpp.
 
 void TfrmMain::butFileBrowseClick() {
   // A picture or a movie through the resizer, at no particular size; the file

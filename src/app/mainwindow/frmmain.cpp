@@ -659,8 +659,8 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
-      menuMain_Edit_ProGallery, sbProGallery, menuMain_Edit_ProVideo, sbProVideo, menuMain_Edit_ProMusic, sbProMusic,
-      menuMain_Edit_ProShopCart, sbProShopCart,
+      menuMain_Edit_ProVideo, sbProVideo, bbBuiltInVideoSetting, menuMain_Edit_ProMusic, sbProMusic,
+      bbBuiltInMusicSetting, menuMain_Edit_ProShopCart, sbProShopCart, bbBuiltInShopCartSetting,
       // Help pages without an address yet
       menuMain_Help_UserGuide, menuMain_Help_ContactSupport,
   };
@@ -885,9 +885,5 @@ void TfrmMain::spbtnContactFormClick() {}
 // The contact form's part of publishing, filled in with the contact form.
 void TfrmMain::GenerateContactPages(bool /*publishMode*/) {}
 bool TfrmMain::ContactFormSwitchedOn() const { return false; }
-void TfrmMain::sbProGalleryClick() {}
-void TfrmMain::sbProVideoClick() {}
-void TfrmMain::sbProMusicClick() {}
-void TfrmMain::sbProShopCartClick() {}
 void TfrmMain::menuMain_Help_UserGuideClick() {}
 void TfrmMain::menuMain_Help_ContactSupportClick() {}

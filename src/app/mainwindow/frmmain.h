@@ -20,6 +20,7 @@
 #include "core/settings/app_settings.h"
 #include "core/common/folders.h"
 #include "core/document/project.h"
+#include "core/modules/modules.h"
 #include "core/design/site_texts.h"
 #include "core/settings/secret_store.h"
 #include "core/document/text_edit.h"
@@ -499,6 +500,14 @@ class TfrmMain : public QMainWindow {
   // The "Text" page and the tag tool bar (frmmain_text.cpp).
   void CreateTextPage();
   void CreateTagButtons();
+  // ---- modules (frmmain_modules.cpp) ----
+  // The module's settings window exists.
+  bool ModuleWindowBuilt(trelvo::ModuleKind kind) const;
+  // Opens the module's settings window modally, then shows the selected item
+  // again and refreshes the preview.
+  void RunModuleWindow(trelvo::ModuleKind kind);
+  // The module's radio button on the "Image/Flash" page has been checked.
+  void ChooseModule(trelvo::ModuleKind kind);
   // Empties the item editor's fields quietly (closing a project).
   void ClearItemEditor();
   // An item edit by the user: unsaved, and not yet in the preview.

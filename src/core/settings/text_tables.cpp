@@ -64,6 +64,7 @@ constexpr Entry kEnglishMessages[] = {
     {33, "To generate the PayPal payment link, please fill in your PayPal account information!"},
     {34, "Your music player is in old version! %s Please adjust the song name and composer of each item record "
          "accordingly!"},
+    {35, "'%s' is not a valid integer value"},
     {41, "The style name [%s] cannot be used. A style is kept as a file in the styles folder: "
          "its name must not be empty and must not contain \"/\", \"\\\" or \"..\"."},
     {42, "autorun.inf has been written to [%s], but the CD-ROM launcher autorun.exe is missing from the program "

@@ -60,6 +60,8 @@ inline constexpr int kPublished = 17;
 inline constexpr int kCannotPublish = 18;
 inline constexpr int kExitTrelvo = 22;
 inline constexpr int kFtpHostWithScheme = 29;
+inline constexpr int kAlreadyExistOverwrite = 30;
+inline constexpr int kNotAnInteger = 35;
 inline constexpr int kBadStyleName = 41;
 inline constexpr int kAutorunLauncherMissing = 42;
 }  // namespace msg
@@ -87,6 +89,7 @@ namespace filt {
 inline constexpr int kText = 8;
 inline constexpr int kMusic = 9;
 inline constexpr int kProjects = 10;
+inline constexpr int kGalleryImages = 13;
 }  // namespace filt
 
 }  // namespace trelvo

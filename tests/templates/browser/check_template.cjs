@@ -7,10 +7,15 @@
 // a second time with a changed document. Last, a new site made from the
 // template is published into a folder by the program's publish (with the
 // built-in web player on), and that folder, served as it is, plays through
-// the player copied into it.
+// the player copied into it. Last, a new site whose main item holds the photo
+// album (made by the same operations as the album's settings window) is
+// published the same way; the album movie reports what it shows through
+// trelvoModuleReport(json), which the check compares with gallery.xml while
+// it moves through the photos by mouse and keyboard and opens a photo's link.
 //
 //   node check_template.cjs --app <application folder> --page-tool <trelvo_site_page>
-//                           --publish-tool <trelvo_publish_site> --out <artifacts folder>
+//                           --publish-tool <trelvo_publish_site> --album-tool <trelvo_album_site>
+//                           --out <artifacts folder>
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -28,7 +33,7 @@ function args() {
   const out = {};
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) out[argv[i].replace(/^--/, "")] = argv[i + 1];
-  for (const k of ["app", "page-tool", "publish-tool", "out"]) if (!out[k]) throw new Error(`missing --${k}`);
+  for (const k of ["app", "page-tool", "publish-tool", "album-tool", "out"]) if (!out[k]) throw new Error(`missing --${k}`);
   return out;
 }
 
@@ -95,6 +100,18 @@ function readDocument(file) {
     colors: [...section(xml, "layout").matchAll(/<color\b([^>]*)\/>/g)].map((m) => attrs(m[1])),
     showhint: attrs(/<showhint\b([^>]*)\/>/.exec(xml)[1]).value === "on",
   };
+}
+
+// The photo album's gallery.xml: size and photos in file order.
+function readGallery(file) {
+  const xml = fs.readFileSync(file, "utf8");
+  const root = attrs(/<gallery\b([^>]*)>/.exec(xml)[1]);
+  const unescape = (s) => s.replace(/&quot;/g, '"').replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+  const photos = [...xml.matchAll(/<img\b([^>]*)>([\s\S]*?)<\/img>/g)].map((m) => {
+    const a = attrs(m[1]);
+    return { src: unescape(a.src), desc: cdata(m[2]), link: unescape(a.link), target: unescape(a.target) };
+  });
+  return { width: Number(root.width), height: Number(root.height), photos };
 }
 
 const plain = (html) =>
@@ -202,6 +219,24 @@ async function clickStage(page, x, y) {
   await page.mouse.click(ox + x * scale, oy + y * scale);
 }
 
+async function waitModuleReport(page, count, event) {
+  await page.waitForFunction(
+    ([n, e]) => window.trelvoModuleReports.length > n && window.trelvoModuleReports.slice(n).some((r) => r.event === e || r.event === "error"),
+    [count, event],
+    { timeout: 20000 }
+  );
+  const reports = await page.evaluate(() => window.trelvoModuleReports);
+  const last = reports.slice(count).filter((r) => r.event === event || r.event === "error").pop();
+  assert.notEqual(last.event, "error", `the module failed: ${last.message}`);
+  return last;
+}
+
+const moduleReportCount = (page) => page.evaluate(() => window.trelvoModuleReports.length);
+
+async function clickBox(page, box) {
+  await clickStage(page, box.x + box.w / 2, box.y + box.h / 2);
+}
+
 async function clickItem(page, entry) {
   await clickStage(page, entry.x + entry.w / 2, entry.y + entry.h / 2);
 }
@@ -290,6 +325,8 @@ async function main() {
     await context.addInitScript(() => {
       window.trelvoReports = [];
       window.trelvoReport = (json) => window.trelvoReports.push(JSON.parse(json));
+      window.trelvoModuleReports = [];
+      window.trelvoModuleReport = (json) => window.trelvoModuleReports.push(JSON.parse(json));
     });
 
     // ---- first run: the template's own document
@@ -411,6 +448,81 @@ async function main() {
       assert.ok(u.startsWith(`${base}/published/ruffle/`), `player file from the published folder: ${u}`);
     await pp.locator("ruffle-object, ruffle-embed, ruffle-player").first().screenshot({ path: path.join(out, "template-1001-published.png") });
     await pp.close();
+
+    // ---- a site whose menu item holds the photo album
+    const albumSite = path.join(root, "album");
+    childProcess.execFileSync(
+      opt["album-tool"],
+      [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
+       path.join(root, "album-work"), albumSite],
+      { stdio: "inherit" }
+    );
+    const gallery = readGallery(path.join(albumSite, "zqcontent", "zqprogallery", "gallery.xml"));
+    assert.deepEqual(gallery.photos.map((p) => p.src), ["seascape.jpg", "lighthouse.jpg", "seascape001.jpg"]);
+    const docA = readDocument(path.join(albumSite, "index.xml"));
+    const holders = docA.mainItems.concat(docA.subItems).filter((m) => m.src === "zqcontent/zqprogallery/gallery.swf");
+    assert.equal(holders.length, 1, "one item holds the album");
+    log("opening the site with the photo album");
+    const ap = await openSite(context, `${base}/album/index.html`);
+    report = await lastReport(ap, (r) => r.event === "ready");
+    await clickStage(ap, 450, 590);
+    await ap.waitForTimeout(300);
+    let m = await moduleReportCount(ap);
+    n = await ap.evaluate(() => window.trelvoReports.length);
+    await clickItem(ap, report.menu.find((item) => item.id === holders[0].id));
+    report = await waitReport(ap, n, "navigate");
+    assert.equal(report.page.kind, "external");
+    assert.equal(report.page.external, "zqcontent/zqprogallery/gallery.swf");
+    let album = await waitModuleReport(ap, m, "ready");
+    log(`album ready: ${album.photos.length} photos, showing ${album.shown.src} (${album.shown.state})`);
+    assert.equal(album.module, "gallery");
+    assert.equal(album.width, gallery.width);
+    assert.equal(album.height, gallery.height);
+    assert.deepEqual(album.photos, gallery.photos, "the album shows the photos of gallery.xml");
+    const checkShownPhoto = (r, index) => {
+      const photo = gallery.photos[index];
+      assert.equal(r.shown.index, index);
+      assert.equal(r.shown.src, photo.src);
+      assert.equal(r.shown.state, "loaded", `${photo.src} loaded`);
+      assert.ok(r.shown.width > 0 && r.shown.height > 0, "the photo has a size");
+      assert.equal(r.shown.caption, photo.desc, "the description is shown as it stands");
+      assert.equal(r.shown.target, photo.target);
+    };
+    checkShownPhoto(album, 0);
+    assert.deepEqual(album.thumbs.map((t) => t.src), gallery.photos.map((p) => p.src), "a thumbnail of each photo");
+    await ap.locator("ruffle-object, ruffle-embed, ruffle-player").first().screenshot({ path: path.join(out, "album-first.png") });
+
+    // The mouse: the next arrow, then a thumbnail.
+    m = await moduleReportCount(ap);
+    await clickBox(ap, album.next);
+    album = await waitModuleReport(ap, m, "show");
+    checkShownPhoto(album, 1);
+    m = await moduleReportCount(ap);
+    await clickBox(ap, album.thumbs[2].area);
+    album = await waitModuleReport(ap, m, "show");
+    checkShownPhoto(album, 2);
+    // The keyboard: Home, then the right arrow twice wraps round to the first.
+    for (const [key, index] of [["Home", 0], ["ArrowRight", 1], ["ArrowLeft", 0], ["End", 2], ["ArrowRight", 0]]) {
+      m = await moduleReportCount(ap);
+      await ap.keyboard.press(key);
+      album = await waitModuleReport(ap, m, "show");
+      checkShownPhoto(album, index);
+    }
+    await ap.locator("ruffle-object, ruffle-embed, ruffle-player").first().screenshot({ path: path.join(out, "album-shown.png") });
+    // A click on the large photo opens its link in its window.
+    const photoPopup = context.waitForEvent("page", { timeout: 15000 });
+    const beforeLink = opened.length;
+    m = await moduleReportCount(ap);
+    await clickBox(ap, album.large);
+    album = await waitModuleReport(ap, m, "link");
+    assert.deepEqual(album.link, { url: gallery.photos[0].link, target: "_blank", index: 0 });
+    const photoWindow = await photoPopup;
+    await photoWindow.waitForLoadState("domcontentloaded").catch(() => {});
+    log(`photo link opened ${photoWindow.url()}`);
+    assert.ok(photoWindow.url().startsWith(gallery.photos[0].link), `opened ${photoWindow.url()}`);
+    await photoWindow.close();
+    assert.ok(opened.slice(beforeLink).some((u) => u.startsWith(gallery.photos[0].link)), "the photo's link was requested");
+    await ap.close();
   } finally {
     await browser.close();
     server.close();
