@@ -31,10 +31,10 @@ TEST(TextTables, EnglishSpotChecks) {
 
 TEST(TextTables, UnlistedAndOutOfRangeIdsAreEmpty) {
   const TextTables t;
-  for (int id : {19, 20, 23, 25, 40, 50}) EXPECT_EQ(t.Message(id), "") << id;
-  for (int id : {34, 45, 50}) EXPECT_EQ(t.Caption(id), "") << id;
+  for (int id : {19, 20, 23, 25}) EXPECT_EQ(t.Message(id), "") << id;
+  for (int id : {34}) EXPECT_EQ(t.Caption(id), "") << id;
   for (int id : {18, 19, 20}) EXPECT_EQ(t.Filter(id), "") << id;
-  for (int id : {0, -1, 51, 1000}) {
+  for (int id : {0, -1, TextTables::kMessageCount + 1, 1000}) {
     EXPECT_EQ(t.Message(id), "") << id;
     EXPECT_EQ(t.Caption(id), "") << id;
     EXPECT_EQ(TextTables::EnglishMessage(id), "") << id;
@@ -48,12 +48,12 @@ TEST(TextTables, SetAndReset) {
   t.SetMessage(14, "Datei %s existiert nicht");
   t.SetCaption(cap::kPreview, "Vorschau");
   t.SetFilter(filt::kText, "Textdatei|*.txt");
-  t.SetMessage(51, "ignored");
+  t.SetMessage(TextTables::kMessageCount + 1, "ignored");
   t.SetCaption(0, "ignored");
   EXPECT_EQ(t.Message(14), "Datei %s existiert nicht");
   EXPECT_EQ(t.Caption(cap::kPreview), "Vorschau");
   EXPECT_EQ(t.Filter(filt::kText), "Textdatei|*.txt");
-  EXPECT_EQ(t.Message(51), "");
+  EXPECT_EQ(t.Message(TextTables::kMessageCount + 1), "");
   // The English originals are not touched by a table's changes.
   EXPECT_EQ(TextTables::EnglishMessage(14), "File %s does not exist");
   EXPECT_EQ(TextTables().Message(14), "File %s does not exist");

@@ -12,8 +12,8 @@ namespace trelvo {
 class TextTables {
  public:
   static constexpr int kFilterCount = 20;
-  static constexpr int kMessageCount = 50;
-  static constexpr int kCaptionCount = 50;
+  static constexpr int kMessageCount = 80;
+  static constexpr int kCaptionCount = 80;
 
   TextTables() { ResetToEnglish(); }
   void ResetToEnglish();
