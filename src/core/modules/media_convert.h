@@ -1,0 +1,48 @@
+// Bringing a user's video or sound into what the site's movies play: FLV
+// video (Sorenson H.263 picture, MP3 sound) and MP3 sound. Phones and cameras
+// give MP4, MOV or WebM video and WAV, FLAC, Ogg or M4A sound; these are
+// converted with FFmpeg on import. The program is started without a shell.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace trelvo {
+
+namespace fs = std::filesystem;
+
+enum class MediaKind { Video, Sound };
+
+// The file extensions (lower case, with the dot) the open dialogs accept for
+// a kind: the ones the movies play and the ones converted on import.
+const std::vector<std::string>& MediaExtensions(MediaKind kind);
+// True when the file is taken as it is (".flv" video, ".mp3" sound), false
+// when it must be converted first.
+bool PlaysAsIs(const fs::path& file, MediaKind kind);
+// The name the file gets in the module folder: its own name when it plays as
+// it is, otherwise its stem with ".flv" or ".mp3".
+std::string ConvertedName(const fs::path& file, MediaKind kind);
+
+// A conversion that failed or was cancelled; what() tells the user why.
+class MediaConvertError : public std::runtime_error {
+ public:
+  MediaConvertError(const std::string& message, bool cancelled)
+      : std::runtime_error(message), cancelled_(cancelled) {}
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  bool cancelled_;
+};
+
+// Converts source into target (a file that does not exist yet). Video wider
+// than 640 pixels is scaled down to 640, its proportions kept. progress is
+// called now and then on the calling thread with the part done (0 to 1);
+// returning false cancels. On failure or cancel nothing is left at target and
+// MediaConvertError is thrown.
+void ConvertMedia(const fs::path& source, const fs::path& target, MediaKind kind,
+                  const std::function<bool(double done)>& progress);
+
+}  // namespace trelvo
