@@ -501,8 +501,6 @@ class TfrmMain : public QMainWindow {
   void CreateTextPage();
   void CreateTagButtons();
   // ---- modules (frmmain_modules.cpp) ----
-  // The module's settings window exists.
-  bool ModuleWindowBuilt(trelvo::ModuleKind kind) const;
   // Opens the module's settings window modally, then shows the selected item
   // again and refreshes the preview.
   void RunModuleWindow(trelvo::ModuleKind kind);
