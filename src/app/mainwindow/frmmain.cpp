@@ -660,7 +660,7 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
       menuMain_Edit_ProVideo, sbProVideo, bbBuiltInVideoSetting, menuMain_Edit_ProMusic, sbProMusic,
-      bbBuiltInMusicSetting, menuMain_Edit_ProShopCart, sbProShopCart, bbBuiltInShopCartSetting,
+      bbBuiltInMusicSetting,
       // Help pages without an address yet
       menuMain_Help_UserGuide, menuMain_Help_ContactSupport,
   };

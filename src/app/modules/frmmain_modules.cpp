@@ -11,6 +11,7 @@
 
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmprogallery.h"
+#include "app/modules/frmproshopcart.h"
 #include "core/modules/modules.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ std::unique_ptr<TfrmProModule> NewModuleWindow(ModuleKind kind, const TfrmProMod
     case ModuleKind::Music:
       return nullptr;
     case ModuleKind::ShopCart:
-      return nullptr;
+      return std::make_unique<TfrmProShopCart>(site, parent);
   }
   return nullptr;
 }
