@@ -61,6 +61,9 @@ inline constexpr int kCannotPublish = 18;
 inline constexpr int kExitTrelvo = 22;
 inline constexpr int kFtpHostWithScheme = 29;
 inline constexpr int kAlreadyExistOverwrite = 30;
+inline constexpr int kInvalidItemPrice = 31;
+inline constexpr int kOldShopCart = 32;
+inline constexpr int kNoPaypalAccount = 33;
 inline constexpr int kNotAnInteger = 35;
 inline constexpr int kBadStyleName = 41;
 inline constexpr int kAutorunLauncherMissing = 42;
@@ -90,6 +93,8 @@ inline constexpr int kText = 8;
 inline constexpr int kMusic = 9;
 inline constexpr int kProjects = 10;
 inline constexpr int kGalleryImages = 13;
+inline constexpr int kShopImage = 16;
+inline constexpr int kShopImages = 17;
 }  // namespace filt
 
 }  // namespace trelvo
