@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include "app/document/frmaddlink.h"
+#include "app/document/frmfontsize.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmproshopcart.h"
 #include "app/modules/shoptexttoolbar.h"
@@ -428,7 +429,16 @@ class TestProShopCart : public WindowTest {
   // The text tool bar appears on the cart's text fields and wraps the
   // selection of the field that has the focus.
   void textToolBarActsOnTheFocusedField() {
-    inner_ = [](QDialog& dialog) {
+    QString face;
+    inner_ = [&face](QDialog& dialog) {
+      if (auto* font = qobject_cast<TFontColorDialog*>(&dialog)) {
+        QFont chosen(QStringLiteral("DejaVu Sans"), 14);
+        chosen.setBold(true);
+        chosen.setItalic(true);
+        font->SetSelectedFont(chosen);
+        face = font->SelectedFont().family();
+        return int(QDialog::Accepted);
+      }
       if (auto* link = qobject_cast<TfrmAddLink*>(&dialog)) {
         link->edLink->setText(QStringLiteral("https://example.org/more"));
         link->rbPopupWindow->setChecked(true);
@@ -437,7 +447,7 @@ class TestProShopCart : public WindowTest {
       }
       return int(QDialog::Rejected);
     };
-    QVERIFY(RunShop([](TfrmProShopCart& s) {
+    QVERIFY(RunShop([&face](TfrmProShopCart& s) {
       s.mmoShopCartFooter->setPlainText(QStringLiteral("Thanks for shopping"));
       Focus(s.mmoShopCartFooter, QEvent::FocusIn);
       QVERIFY(s.panelTextStyle->isVisibleTo(&s));
@@ -448,6 +458,12 @@ class TestProShopCart : public WindowTest {
       s.panelTextStyle->sbBold->click();
       s.panelTextStyle->sbAlignCenter->click();
       QCOMPARE(s.Settings().Footer, std::string("<b><p align=\"center\">Thanks</p></b> for shopping"));
+      // The font button takes the dialog's bold and italic as well.
+      s.mmoShopCartFooter->moveCursor(QTextCursor::End);
+      s.panelTextStyle->sbFont->click();
+      QCOMPARE(QString::fromStdString(s.Settings().Footer),
+               QStringLiteral("<b><p align=\"center\">Thanks</p></b> for shopping<i><b><font face=\"%1\" "
+                              "color=\"#000000\" size=\"14\"></font></b></i>").arg(face));
       Focus(s.mmoShopCartFooter, QEvent::FocusOut);
       QVERIFY(!s.panelTextStyle->isVisibleTo(&s));
 
