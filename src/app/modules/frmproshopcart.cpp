@@ -121,9 +121,16 @@ TfrmProShopCart::TfrmProShopCart(const Site& site, QWidget* parent)
   TreeMenuProShopCart = TreeMenu;
 
   auto* outer = new QVBoxLayout(this);
-  panelTextStyle = new TShopTextToolBar(this);
+  // The tool bar keeps its room while hidden, so that the fields below do
+  // not move when it comes and goes.
+  auto* toolRoom = new QWidget(this);
+  auto* toolLayout = new QHBoxLayout(toolRoom);
+  toolLayout->setContentsMargins(0, 0, 0, 0);
+  panelTextStyle = new TShopTextToolBar(toolRoom);
+  toolLayout->addWidget(panelTextStyle);
+  toolRoom->setFixedHeight(panelTextStyle->sizeHint().height());
   panelTextStyle->hide();
-  outer->addWidget(panelTextStyle);
+  outer->addWidget(toolRoom);
   auto* layout = new QHBoxLayout();
   outer->addLayout(layout, 1);
 
@@ -146,6 +153,7 @@ TfrmProShopCart::TfrmProShopCart(const Site& site, QWidget* parent)
   auto* right = new QVBoxLayout();
   pageShopCartSetting = new QTabWidget(this);
   pageShopCartSetting->setObjectName(QStringLiteral("pageShopCartSetting"));
+  pageShopCartSetting->setUsesScrollButtons(false);
   pageShopCartSetting->addTab(NewGeneralPage(), tr("General Settings"));
   pageShopCartSetting->addTab(NewBackgroundPage(), tr("Background Settings"));
   pageShopCartSetting->addTab(NewPaypalPage(), tr("PayPal Settings"));
@@ -153,7 +161,7 @@ TfrmProShopCart::TfrmProShopCart(const Site& site, QWidget* parent)
   right->addWidget(pageShopCartSetting);
   right->addWidget(NewMenuLinkPanel(tr("Link shopping cart to menu:")), 1);
   right->addLayout(NewButtonRow({bbApply}));
-  layout->addLayout(right, 4);
+  layout->addLayout(right, 5);
 
   connect(bbAddImage, &QPushButton::clicked, this, &TfrmProShopCart::bbAddImageClick);
   connect(bbImportItem, &QPushButton::clicked, this, &TfrmProShopCart::bbImportItemClick);
@@ -168,7 +176,7 @@ TfrmProShopCart::TfrmProShopCart(const Site& site, QWidget* parent)
   edOthers->installEventFilter(this);
 
   ShowItem(-1);
-  resize(1180, 640);
+  resize(1280, 660);
 }
 
 QWidget* TfrmProShopCart::NewArticlePanel() {
@@ -190,6 +198,7 @@ QWidget* TfrmProShopCart::NewArticlePanel() {
   rbPopupWindow = NewRadio(gbItem, "rbPopupWindow", tr("Popup Window"));
   rbOthers = NewRadio(gbItem, "rbOthers", tr("Others"));
   edOthers = NewField(gbItem, "edOthers");
+  edOthers->setMinimumWidth(100);
   targets->addWidget(rbSameWindow);
   targets->addWidget(rbPopupWindow);
   targets->addWidget(rbOthers);
