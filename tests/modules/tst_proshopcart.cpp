@@ -526,6 +526,34 @@ class TestProShopCart : public WindowTest {
     }));
   }
 
+  // Escape closes as the close box does: an invalid price keeps the window.
+  void escapeKeepsTheWindowForAnInvalidPrice() {
+    QVERIFY(RunShop([this](TfrmProShopCart& s) {
+      s.bbAddImage->click();
+      s.edItemPrice->setText(QStringLiteral("abc"));
+      QTest::keyClick(&s, Qt::Key_Escape);
+      QCOMPARE(messages_->messages.size(), 1);
+      messages_->messages.clear();
+      QVERIFY(s.XmlLoaded());
+      s.edItemPrice->setText(QStringLiteral("-3"));
+      QTest::keyClick(&s, Qt::Key_Escape);
+      QVERIFY(!s.XmlLoaded());
+    }));
+    QVERIFY(ReadText(Module() / "shop.xml").find("<price>-3.00</price>") != std::string::npos);
+  }
+
+  void anUnreadableFileOpensAnEmptyWindowAndIsKept() {
+    WriteText(Module() / "shop.xml", "<shop><item></shop>");
+    QVERIFY(RunShop([this](TfrmProShopCart& s) {
+      QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("Error in opening XML file")});
+      messages_->messages.clear();
+      QCOMPARE(s.listboxProShopCart->count(), 0);
+      QCOMPARE(s.pageShopCartSetting->currentIndex(), 0);
+      s.bbApply->click();
+    }));
+    QCOMPARE(ReadText(Module() / "shop.xml"), std::string("<shop><item></shop>"));
+  }
+
   void testLinkOpensThePurchaseLink() {
     QVERIFY(RunShop([](TfrmProShopCart& s) {
       QStringList opened;
