@@ -134,6 +134,14 @@ TEST(MediaNames, KindsAndConvertedNames) {
   }
 }
 
+TEST(MediaNames, DialogFilterOffersTheConvertedKindsFirst) {
+  EXPECT_EQ(MediaFilter("Video Files", MediaKind::Video, "Video Files (*.flv)|*.flv"),
+            "Video Files (*.flv;*.mp4;*.m4v;*.mov;*.webm;*.mkv;*.avi)|*.flv;*.mp4;*.m4v;*.mov;*.webm;*.mkv;*.avi|"
+            "Video Files (*.flv)|*.flv");
+  EXPECT_EQ(MediaFilter("Sound Files", MediaKind::Sound, ""),
+            "Sound Files (*.mp3;*.wav;*.flac;*.ogg;*.oga;*.opus;*.m4a)|*.mp3;*.wav;*.flac;*.ogg;*.oga;*.opus;*.m4a");
+}
+
 // A source made by ffmpeg, converted into the module folder.
 struct ConvertCase {
   const char* name;

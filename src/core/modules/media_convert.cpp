@@ -293,6 +293,17 @@ std::string ConvertedName(const fs::path& file, MediaKind kind) {
   return name.stem().string() + (kind == MediaKind::Video ? ".flv" : ".mp3");
 }
 
+std::string MediaFilter(const std::string& description, MediaKind kind, const std::string& tableFilter) {
+  std::string patterns;
+  for (const std::string& extension : MediaExtensions(kind)) {
+    if (!patterns.empty()) patterns += ';';
+    patterns += "*" + extension;
+  }
+  std::string filter = description + " (" + patterns + ")|" + patterns;
+  if (!tableFilter.empty()) filter += "|" + tableFilter;
+  return filter;
+}
+
 void ConvertMedia(const fs::path& source, const fs::path& target, MediaKind kind,
                   const std::function<bool(double done)>& progress) {
   const std::string name = source.filename().string();
