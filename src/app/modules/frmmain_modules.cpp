@@ -11,6 +11,7 @@
 
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmprogallery.h"
+#include "app/modules/frmprovideo.h"
 #include "core/modules/modules.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ std::unique_ptr<TfrmProModule> NewModuleWindow(ModuleKind kind, const TfrmProMod
     case ModuleKind::Gallery:
       return std::make_unique<TfrmProGallery>(site, parent);
     case ModuleKind::Video:
-      return nullptr;
+      return std::make_unique<TfrmProVideo>(site, parent);
     case ModuleKind::Music:
       return nullptr;
     case ModuleKind::ShopCart:
