@@ -477,21 +477,15 @@ class VideoPlayer extends Sprite {
 			stretch: stretch,
 			area: box(this.mask),
 			screen: screen == null ? null : box(screen),
-			picture: screen == null ? null : {w: Math.round(screenPictureWidth()), h: Math.round(screenPictureHeight())},
+			// Sizes in the player's own pixels (the screen above is on the stage of the page's movie).
+			screenSize: screen == null ? null : {w: screen.screenWidth, h: screen.screenHeight},
+			picture: screen == null ? null : {w: Math.round(screen.pictureWidth), h: Math.round(screen.pictureHeight)},
 			play: box(playButton),
 			videos: [for (c in clips) {src: c.src, img: c.img, desc: c.desc}],
 			shown: shown,
 			rows: [for (i in 0...rows.length) {index: firstRow + i, img: thumbs[i].src, thumb: thumbs[i].state, text: texts[i].text, area: box(rows[i])}]
 		};
 		callPage(haxe.Json.stringify(o));
-	}
-
-	function screenPictureWidth():Float {
-		return screen.pictureWidth;
-	}
-
-	function screenPictureHeight():Float {
-		return screen.pictureHeight;
 	}
 
 	static function callPage(json:String) {
