@@ -131,20 +131,21 @@ class TestProVideo : public WindowTest {
         "(function(){var r=window.trelvoModuleReports||[];for(var i=r.length-1;i>=0;i--)"
         "if(r[i].event==='time'||r[i].event==='playing')return r[i].time;return -1;})()");
     double time = -1;
-    QTest::qWaitFor(
+    const bool reached = QTest::qWaitFor(
         [&] {
           time = RunScript(player->page(), script, 5000).toDouble();
           return time > seconds;
         },
         kPlayerTimeout);
-    if (time <= seconds)
-      qWarning("the preview reported %s",
-               qPrintable(RunScript(player->page(),
-                                    QStringLiteral("(function(){var e=document.querySelector('ruffle-embed');return JSON.stringify(window.trelvoModuleReports)"
-                                                   "+' '+location.href+' '+(e?e.readyState+' '+JSON.stringify(e.metadata):'none');})()"),
-                                    5000)
-                              .toString()));
-    return time > seconds ? time : -1;
+    if (!reached) {
+      // What the page had: the movie's reports, the page and the player's state.
+      const QString state = QStringLiteral(
+          "(function(){var e=document.querySelector('ruffle-embed');"
+          "return JSON.stringify(window.trelvoModuleReports)+' '+location.href+' '+"
+          "(e?e.readyState+' '+JSON.stringify(e.metadata):'no player');})()");
+      qWarning("the preview has not played: %s", qPrintable(RunScript(player->page(), state, 5000).toString()));
+    }
+    return reached ? time : -1;
   }
 
   QString ModuleFileList() const {
