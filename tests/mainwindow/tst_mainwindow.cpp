@@ -75,7 +75,7 @@ const char* const kNotYetBuilt[] = {
     "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject",
     "menuMain_Edit_ContactForm", "spbtnContactForm",
     "butContactLink", "sbContactLink", "menuMain_Edit_ProVideo", "sbProVideo", "bbBuiltInVideoSetting",
-    "menuMain_Edit_ProMusic", "sbProMusic", "bbBuiltInMusicSetting", "menuMain_Edit_ProShopCart", "sbProShopCart",
+    "menuMain_Edit_ProShopCart", "sbProShopCart",
     "bbBuiltInShopCartSetting",
     "menuMain_Help_UserGuide", "menuMain_Help_ContactSupport"};
 

@@ -11,6 +11,7 @@
 
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmprogallery.h"
+#include "app/modules/frmpromusic.h"
 #include "core/modules/modules.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ std::unique_ptr<TfrmProModule> NewModuleWindow(ModuleKind kind, const TfrmProMod
     case ModuleKind::Video:
       return nullptr;
     case ModuleKind::Music:
-      return nullptr;
+      return std::make_unique<TfrmProMusic>(site, parent);
     case ModuleKind::ShopCart:
       return nullptr;
   }

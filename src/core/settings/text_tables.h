@@ -64,6 +64,7 @@ inline constexpr int kAlreadyExistOverwrite = 30;
 inline constexpr int kNotAnInteger = 35;
 inline constexpr int kBadStyleName = 41;
 inline constexpr int kAutorunLauncherMissing = 42;
+inline constexpr int kOldMusicPlayer = 34;
 }  // namespace msg
 
 namespace cap {
@@ -90,6 +91,7 @@ inline constexpr int kText = 8;
 inline constexpr int kMusic = 9;
 inline constexpr int kProjects = 10;
 inline constexpr int kGalleryImages = 13;
+inline constexpr int kSongs = 14;
 }  // namespace filt
 
 }  // namespace trelvo
