@@ -16,9 +16,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QProcess>
 #include <QtTest>
 
 #include "app/mainwindow/frmmain.h"
+#include "app/modules/frmmediaconvert.h"
 #include "app/modules/frmpromusic.h"
 #include "core/document/project.h"
 
@@ -84,6 +86,16 @@ const char* const kUsersMusic =
     "\t\t</song>\n"
     "\t</album>\n"
     "</musicplayer>\n";
+
+// The files of a folder, hidden ones too.
+QStringList FilesIn(const fs::path& folder) {
+  QStringList names;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+    names.append(QString::fromStdString(entry.path().filename().string()));
+  names.sort();
+  return names;
+}
 
 std::string Song(int id, const std::string& title, const std::string& src, const std::string& composer) {
   return "\t\t<song id=\"" + std::to_string(id) + "\">\n\t\t\t<title><![CDATA[" + title + "]]></title>\n" +
@@ -225,7 +237,9 @@ class TestProMusic : public WindowTest {
       m.bbAddMultipleMusic->click();
       QCOMPARE(files.asked.size(), 1);
       QCOMPARE(files.asked[0].objectName, QStringLiteral("odOpenSongMultiple"));
-      QCOMPARE(files.asked[0].filters, QStringList{QStringLiteral("MP3 Files (*.mp3)")});
+      QCOMPARE(files.asked[0].filters,
+               (QStringList{QStringLiteral("Sound Files (*.mp3 *.wav *.flac *.ogg *.oga *.opus *.m4a)"),
+                            QStringLiteral("MP3 Files (*.mp3)")}));
       QCOMPARE(Rows(m), (QStringList{QStringLiteral("intro.mp3"), QStringLiteral("intro001.mp3"),
                                      QStringLiteral("intro002.mp3")}));
       QCOMPARE(m.listboxProMusic->currentRow(), 2);
@@ -368,6 +382,69 @@ class TestProMusic : public WindowTest {
     QCOMPARE(ReadText(Module() / "music.swf"), std::string(older ? "FWS music movie" : "FWS old movie"));
     // Written by today's window, the list is not older any more.
     QVERIFY(RunMusic([](TfrmProMusic& m) { m.bbApply->click(); }));
+  }
+
+  // Sound people hold is converted to MP3 on import, in a window with
+  // Cancel; a file that cannot be converted is refused with a message. Only
+  // a converted file adds a song, and nothing else is left in data/.
+  void soundIsConvertedOnImport_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("message");  // the start of the message, empty for none
+    QTest::newRow("flac") << QStringLiteral("take.flac") << false << QStringList{QStringLiteral("take.mp3")} << QString();
+    QTest::newRow("cancelled") << QStringLiteral("take.flac") << true << QStringList{} << QString();
+    QTest::newRow("broken") << QStringLiteral("broken.wav") << false << QStringList{}
+                            << QStringLiteral("broken.wav cannot be added: it could not be converted");
+  }
+  void soundIsConvertedOnImport() {
+    QFETCH(QString, file);
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    fs::create_directories(Outside(""));
+    const QString source = QString::fromStdString(Outside(file.toStdString()).string());
+    if (file.endsWith(QStringLiteral(".flac"))) {
+      QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                  QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"),
+                                  QStringLiteral("flac"), source}),
+               0);
+    } else {
+      WriteText(Outside(file.toStdString()), "RIFF....WAVEfmt this is no sound");
+    }
+    FileDialogAnswer files(source);
+    bool converting = false;
+    QVERIFY(RunMusic([&](TfrmProMusic& m) {
+      connect(&m, &TfrmProModule::MediaConversionStarted, &m, [&](TfrmMediaConvert* window) {
+        converting = true;
+        QVERIFY(window->isVisible());
+        if (cancel) window->bbCancel->click();
+      });
+      m.bbAddMultipleMusic->click();
+      QVERIFY(converting);
+      QCOMPARE(Rows(m), rows);
+      if (!rows.isEmpty()) CheckShown(m, rows[0], rows[0], QString());
+      else CheckShown(m, QString(), QString(), QString());
+      m.bbApply->click();
+    }));
+    if (message.isEmpty()) {
+      QCOMPARE(messages_->messages.size(), 0);
+    } else {
+      QCOMPARE(messages_->messages.size(), 1);
+      QVERIFY2(messages_->messages[0].text.startsWith(message), qPrintable(messages_->messages[0].text));
+      QCOMPARE(messages_->messages[0].type, MsgType::Error);
+      messages_->messages.clear();
+    }
+    QCOMPARE(FilesIn(Module() / "data"), rows);
+    if (!rows.isEmpty()) {
+      // An MP3 file (the converter writes an ID3 tag first), listed in music.xml.
+      QCOMPARE(ReadText(Module() / "data" / "take.mp3").substr(0, 3), std::string("ID3"));
+      QVERIFY(ReadText(Module() / "music.xml").find(Song(0, "take.mp3", "take.mp3", "")) != std::string::npos);
+    } else {
+      QVERIFY(ReadText(Module() / "music.xml").find("<song") == std::string::npos);
+    }
   }
 
   void anUnreadableFileOpensAnEmptyWindowAndIsKept() {

@@ -1,5 +1,7 @@
 #include "app/modules/frmpromusic.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -166,11 +168,14 @@ void TfrmProMusic::edSongComposerChange() {
 // Adding and deleting
 
 void TfrmProMusic::bbAddMultipleMusicClick() {
-  const QStringList files = AskForFiles("odOpenSongMultiple", trelvo::filt::kSongs);
+  // MP3 files are taken as they are; WAV, FLAC, Ogg and M4A are converted to
+  // MP3 on import, and a file that cannot be converted adds no song.
+  const QStringList files = AskForMediaFiles("odOpenSongMultiple", trelvo::filt::kSongs, trelvo::MediaKind::Sound);
   for (const QString& file : files) {
-    const std::string name = ImportFile(PathFromQ(file));
-    songs_.push_back(trelvo::NewMusicItem(static_cast<int>(songs_.size()), name));
-    SelectRow(AddRow(static_cast<int>(songs_.size()) - 1, QStr(name)));
+    const std::optional<std::string> name = ImportMedia(PathFromQ(file), trelvo::MediaKind::Sound);
+    if (!name) continue;
+    songs_.push_back(trelvo::NewMusicItem(static_cast<int>(songs_.size()), *name));
+    SelectRow(AddRow(static_cast<int>(songs_.size()) - 1, QStr(*name)));
   }
   if (Rows().Count() > 0 && SelectedRow() >= 0) edSongName->setFocus(Qt::OtherFocusReason);
 }
