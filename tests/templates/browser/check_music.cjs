@@ -6,8 +6,9 @@
 // trelvoModuleReport(json), which the check compares with music.xml while
 // the song's position moves, and while it goes to the next song, pauses,
 // plays on, plays a chosen row and runs on from the last song to the first.
-// The songs are sine tones made with ffmpeg: two long ones, so that nothing
-// ends while the check looks at them, and a short last one.
+// The songs are sine tones made with ffmpeg: two long MP3s, so that nothing
+// ends while the check looks at them, and a short last one made as FLAC and
+// converted to MP3 on import.
 //
 //   node check_music.cjs --app <application folder> --music-tool <trelvo_music_site> --out <artifacts folder>
 "use strict";
@@ -45,9 +46,11 @@ async function main() {
   try {
     const songs = path.join(out, "songs");
     fs.mkdirSync(songs, { recursive: true });
-    for (const [name, frequency, seconds] of [["harbour", 330, 120], ["night", 550, 120], ["short", 440, 4]])
+    for (const [name, frequency, seconds, codec] of [["harbour.mp3", 330, 120, ["libmp3lame", "-b:a", "32k"]],
+                                                       ["night.mp3", 550, 120, ["libmp3lame", "-b:a", "32k"]],
+                                                       ["short.flac", 440, 4, ["flac"]]])
       childProcess.execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", `sine=frequency=${frequency}:duration=${seconds}`,
-                                           "-c:a", "libmp3lame", "-b:a", "32k", "-ar", "44100", path.join(songs, `${name}.mp3`)]);
+                                           "-ar", "44100", "-c:a", ...codec, path.join(songs, name)]);
     const site = path.join(root, "music");
     runTool(opt["music-tool"], [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
                                 path.join(root, "music-work"), site, songs]);

@@ -7,14 +7,15 @@
 //   trelvo_music_site <application folder> <variant folder> <working folder> <target folder> <songs folder>
 //
 // The player starts by itself; its songs are harbour.mp3, night.mp3,
-// harbour.mp3 again (stored as harbour001.mp3) and short.mp3 from the songs
-// folder, the first with a name that needs encoding, the last two without
-// composers.
+// harbour.mp3 again (stored as harbour001.mp3) and short.flac (converted to
+// short.mp3) from the songs folder, the first with a name that needs
+// encoding, the last two without composers.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/modules/media_convert.h"
 #include "core/modules/modules.h"
 #include "core/modules/music_player.h"
 #include "site_tool.h"
@@ -36,12 +37,17 @@ int main(int argc, char** argv) {
     pugi::xml_document doc;
     if (!trelvo::LoadModuleXml(doc, xml)) throw std::runtime_error("Error in opening XML file " + xml.string());
     std::vector<trelvo::TProMusicItem> songs = trelvo::ReadMusic(doc).Items;
-    for (const char* name : {"harbour.mp3", "night.mp3", "harbour.mp3", "short.mp3"}) {
-      const std::string stored = trelvo::CopyIntoModuleFolder(songFolder / name,
-                                                              trelvo::ModuleMediaFolder(work, module),
-                                                              [](const std::string&) { return false; });
+    const trelvo::fs::path data = trelvo::ModuleMediaFolder(work, module);
+    for (const char* name : {"harbour.mp3", "night.mp3", "harbour.mp3"}) {
+      const std::string stored =
+          trelvo::CopyIntoModuleFolder(songFolder / name, data, [](const std::string&) { return false; });
       songs.push_back(trelvo::NewMusicItem(static_cast<int>(songs.size()), stored));
     }
+    // A FLAC file enters converted to MP3, as the window imports it.
+    const trelvo::fs::path flac = songFolder / "short.flac";
+    const std::string converted = trelvo::ConvertedName(flac, trelvo::MediaKind::Sound);
+    trelvo::ConvertMedia(flac, data / converted, trelvo::MediaKind::Sound, nullptr);
+    songs.push_back(trelvo::NewMusicItem(static_cast<int>(songs.size()), converted));
     songs[0].title = "Harbour Song & <Co>";
     songs[0].composer = "Trelvo Band";
     songs[1].title = "Night Tune";
