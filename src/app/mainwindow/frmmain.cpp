@@ -659,7 +659,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
-      menuMain_Edit_ProVideo, sbProVideo, bbBuiltInVideoSetting,
       menuMain_Edit_ProShopCart, sbProShopCart, bbBuiltInShopCartSetting,
       // Help pages without an address yet
       menuMain_Help_UserGuide, menuMain_Help_ContactSupport,

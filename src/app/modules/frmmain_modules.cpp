@@ -12,6 +12,7 @@
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmprogallery.h"
 #include "app/modules/frmpromusic.h"
+#include "app/modules/frmprovideo.h"
 #include "core/modules/modules.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ std::unique_ptr<TfrmProModule> NewModuleWindow(ModuleKind kind, const TfrmProMod
     case ModuleKind::Gallery:
       return std::make_unique<TfrmProGallery>(site, parent);
     case ModuleKind::Video:
-      return nullptr;
+      return std::make_unique<TfrmProVideo>(site, parent);
     case ModuleKind::Music:
       return std::make_unique<TfrmProMusic>(site, parent);
     case ModuleKind::ShopCart:

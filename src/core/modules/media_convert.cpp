@@ -255,6 +255,20 @@ std::vector<std::string> FfmpegArguments(const fs::path& source, const fs::path&
   return args;
 }
 
+// What the source holds; throws when it holds no media of the kind.
+SourceInfo CheckedSource(const fs::path& source, MediaKind kind) {
+  const std::string name = source.filename().string();
+  std::string probeError;
+  const SourceInfo info = ProbeSource(source, probeError);
+  if (!probeError.empty() || (kind == MediaKind::Video ? !info.HasVideo : !info.HasAudio)) {
+    std::string message = name + (kind == MediaKind::Video ? " holds no video that can be read."
+                                                           : " holds no sound that can be read.");
+    if (!probeError.empty()) message += " (" + probeError + ")";
+    throw MediaConvertError(message, false);
+  }
+  return info;
+}
+
 // Removes the part-written file on every way out but success.
 class PartFile {
  public:
@@ -304,6 +318,10 @@ std::string MediaFilter(const std::string& description, MediaKind kind, const st
   return filter;
 }
 
+std::vector<std::string> ConversionCommand(const fs::path& source, const fs::path& output, MediaKind kind) {
+  return FfmpegArguments(source, output, kind, CheckedSource(source, kind));
+}
+
 void ConvertMedia(const fs::path& source, const fs::path& target, MediaKind kind,
                   const std::function<bool(double done)>& progress) {
   const std::string name = source.filename().string();
@@ -312,14 +330,7 @@ void ConvertMedia(const fs::path& source, const fs::path& target, MediaKind kind
 
   // 1. Ask what the file holds: a broken file or one of the wrong kind is
   //    refused before anything is written.
-  std::string probeError;
-  const SourceInfo info = ProbeSource(source, probeError);
-  if (!probeError.empty() || (kind == MediaKind::Video ? !info.HasVideo : !info.HasAudio)) {
-    std::string message = name + (kind == MediaKind::Video ? " holds no video that can be read."
-                                                           : " holds no sound that can be read.");
-    if (!probeError.empty()) message += " (" + probeError + ")";
-    throw MediaConvertError(message, false);
-  }
+  const SourceInfo info = CheckedSource(source, kind);
 
   // 2. Convert into a hidden file beside the target, so that the target
   //    appears only complete: a cancelled or failed run leaves nothing there.

@@ -41,6 +41,11 @@ class MediaConvertError : public std::runtime_error {
   bool cancelled_;
 };
 
+// The ffmpeg command (program and arguments) that converts source into
+// output, as ConvertMedia runs it. The source is asked first what it holds;
+// one that is no media of the kind throws MediaConvertError.
+std::vector<std::string> ConversionCommand(const fs::path& source, const fs::path& output, MediaKind kind);
+
 // Converts source into target. Video wider
 // than 640 pixels is scaled down to 640, its proportions kept. progress is
 // called now and then on the calling thread with the part done (0 to 1);
