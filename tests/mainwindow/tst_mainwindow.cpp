@@ -74,7 +74,7 @@ const char* const kAlwaysMenus[] = {"menuMain_File", "menuMain_File_RecentProjec
 const char* const kNotYetBuilt[] = {
     "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject",
     "menuMain_Edit_ContactForm", "spbtnContactForm",
-    "butContactLink", "sbContactLink", "menuMain_Edit_ProMusic", "sbProMusic", "bbBuiltInMusicSetting",
+    "butContactLink", "sbContactLink",
     "menuMain_Help_UserGuide", "menuMain_Help_ContactSupport"};
 
 // Opens a menu of the menu bar with Alt and its mnemonic key.

@@ -658,8 +658,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
       menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
       // Contact form
       menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
-      // Modules
-      menuMain_Edit_ProMusic, sbProMusic, bbBuiltInMusicSetting,
       // Help pages without an address yet
       menuMain_Help_UserGuide, menuMain_Help_ContactSupport,
   };

@@ -12,6 +12,7 @@
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmprogallery.h"
 #include "app/modules/frmproshopcart.h"
+#include "app/modules/frmpromusic.h"
 #include "app/modules/frmprovideo.h"
 #include "core/modules/modules.h"
 
@@ -41,7 +42,7 @@ std::unique_ptr<TfrmProModule> NewModuleWindow(ModuleKind kind, const TfrmProMod
     case ModuleKind::Video:
       return std::make_unique<TfrmProVideo>(site, parent);
     case ModuleKind::Music:
-      return nullptr;
+      return std::make_unique<TfrmProMusic>(site, parent);
     case ModuleKind::ShopCart:
       return std::make_unique<TfrmProShopCart>(site, parent);
   }

@@ -67,6 +67,7 @@ inline constexpr int kNoPaypalAccount = 33;
 inline constexpr int kNotAnInteger = 35;
 inline constexpr int kBadStyleName = 41;
 inline constexpr int kAutorunLauncherMissing = 42;
+inline constexpr int kOldMusicPlayer = 34;
 inline constexpr int kMediaNotConverted = 55;
 }  // namespace msg
 
@@ -98,6 +99,7 @@ inline constexpr int kMusic = 9;
 inline constexpr int kProjects = 10;
 inline constexpr int kVideo = 12;
 inline constexpr int kGalleryImages = 13;
+inline constexpr int kSongs = 14;
 inline constexpr int kShopImage = 16;
 inline constexpr int kShopImages = 17;
 }  // namespace filt
