@@ -12,6 +12,7 @@
 
 #include "core/design/fonts.h"
 #include "core/design/site_objects.h"
+#include "core/modules/contact_form_setting.h"
 
 namespace trelvo {
 
@@ -129,6 +130,9 @@ class TProject {
   // The template's image slots and the flags of the two documents; filled by
   // LoadTemplateOriginal (the flags) and ReadSiteObjects.
   TSiteObjects SiteObjects;
+  // The contact form's settings: off and empty until the contact form
+  // commands read them from the document.
+  TContactFormSetting ContactFormSetting;
 
   // templates/pro of the application folder, for LoadTemplateOriginal.
   fs::path TemplatesDir;
