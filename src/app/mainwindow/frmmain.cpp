@@ -656,8 +656,6 @@ QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
   return {
       // Templates
       menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
-      // Contact form
-      menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
       // Modules
       menuMain_Edit_ProVideo, sbProVideo, bbBuiltInVideoSetting, menuMain_Edit_ProMusic, sbProMusic,
       bbBuiltInMusicSetting, menuMain_Edit_ProShopCart, sbProShopCart, bbBuiltInShopCartSetting,
@@ -881,9 +879,5 @@ void TfrmMain::FocusSiteText(trelvo::SiteText text) {
 }
 
 // Commands of features still to come (disabled through CommandsNotYetBuilt).
-void TfrmMain::spbtnContactFormClick() {}
-// The contact form's part of publishing, filled in with the contact form.
-void TfrmMain::GenerateContactPages(bool /*publishMode*/) {}
-bool TfrmMain::ContactFormSwitchedOn() const { return false; }
 void TfrmMain::menuMain_Help_UserGuideClick() {}
 void TfrmMain::menuMain_Help_ContactSupportClick() {}
