@@ -136,6 +136,12 @@ class TProject {
 
   // templates/pro of the application folder, for LoadTemplateOriginal.
   fs::path TemplatesDir;
+  // The data folder's template library, which holds the templates installed
+  // while the application folder could not be written; searched first.
+  fs::path UserTemplatesDir;
+  // The installed template's folder: UserTemplatesDir/id when that is a
+  // folder, TemplatesDir/id otherwise.
+  fs::path InstalledTemplateFolder(const std::string& id) const;
   ProjectHooks Hooks;
   // The node selected in the menu tree; none before the first selection.
   std::optional<ItemRef> Selected;
