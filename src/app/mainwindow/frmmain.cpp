@@ -654,8 +654,6 @@ void TfrmMain::SetProjectControlsEnabled(bool enabled) {
 
 QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
   return {
-      // Templates
-      menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
       // Modules
       menuMain_Edit_ProVideo, sbProVideo, bbBuiltInVideoSetting, menuMain_Edit_ProMusic, sbProMusic,
       bbBuiltInMusicSetting, menuMain_Edit_ProShopCart, sbProShopCart, bbBuiltInShopCartSetting,
@@ -682,6 +680,7 @@ std::unique_ptr<TProject> TfrmMain::CreateProjectObject() const {
     project->ProjectFonts.Clear();
   project->AutoRefresh = Settings.AutoRefresh;
   project->TemplatesDir = Folders.templatesDir;
+  project->UserTemplatesDir = Folders.userTemplatesDir;
   project->Hooks.WriteFonts = [site = project.get()] { trelvo::WriteProjectFonts(*site); };
   return project;
 }
@@ -862,10 +861,6 @@ void TfrmMain::menuMain_Help_AboutClick() {
 
 void TfrmMain::menuMain_Help_HomePageClick() { Preview->OpenUrl(std::string(trelvo::web::kProductHome)); }
 
-// Commands whose features are added by the other parts of the window; they
-// are disabled until then (CommandsNotYetBuilt).
-void TfrmMain::menuMain_File_InstallTemplateClick() {}
-void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
 
 // The Edit menu's site texts: the field on the "Main Information" page.
 void TfrmMain::menuMain_Edit_SiteTitleClick() { FocusSiteText(trelvo::SiteText::Title); }
