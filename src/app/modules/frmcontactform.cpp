@@ -284,6 +284,7 @@ void TfrmContactForm::TntFormShow() {
   edMailToChange();
   lbBackToMainClick();
   shown_ = Setting();
+  shownMailTo_ = edMailTo->text();
 }
 
 TContactFormSetting TfrmContactForm::Setting() const {
@@ -303,7 +304,7 @@ TContactFormSetting TfrmContactForm::Setting() const {
 
 bool TfrmContactForm::Changed() const {
   // The address as typed counts, blanks included.
-  return Setting() != shown_ || edMailTo->text() != QStr(shown_.MailTo);
+  return Setting() != shown_ || edMailTo->text() != shownMailTo_;
 }
 
 void TfrmContactForm::lbMoreSettingClick() {

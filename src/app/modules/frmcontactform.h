@@ -122,4 +122,5 @@ class TfrmContactForm : public QDialog {
   const trelvo::TextTables& texts_;
   PreviewSite preview_;
   trelvo::TContactFormSetting shown_;  // what the fields showed after filling
+  QString shownMailTo_;                // the address field as filled, untrimmed
 };
