@@ -204,7 +204,10 @@ TfrmContactForm::TfrmContactForm(const TContactFormSetting& setting, const trelv
     const int line = caption ? index : index - 9;
     QLabel* label = NewLabel(box, row.labelName, tr(row.defaultText));
     label->setTextFormat(Qt::PlainText);
+    // The long defaults wrap so that their fields keep room for the texts.
     label->setWordWrap(true);
+    label->setMinimumWidth(index < 9 ? 0 : 220);
+    label->setMaximumWidth(240);
     QLineEdit* field = NewField(box, row.fieldName);
     label->setBuddy(field);
     grid->addWidget(label, line, 0);
@@ -240,7 +243,7 @@ TfrmContactForm::TfrmContactForm(const TContactFormSetting& setting, const trelv
   connect(btnClose, &QPushButton::clicked, this, &TfrmContactForm::btnCloseClick);
 
   // A fixed dialog: the size the larger panel needs.
-  pnlAdvanced->setMinimumWidth(520);
+  pnlAdvanced->setMinimumWidth(640);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
