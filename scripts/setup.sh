@@ -13,6 +13,7 @@ APT_PACKAGES=(
   libgtest-dev xvfb xauth zip unzip libssl-dev
   python3-pyftpdlib python3-openssl openssh-server openssh-client openssl lftp
   haxe chromium ffmpeg
+  php-cli
 )
 
 SUDO=()
