@@ -348,6 +348,28 @@ TEST_F(ModuleSite, HoldersAreItemsWithExactlyTheMoviePath) {
 // ---------------------------------------------------------------------------
 // gallery.xml
 
+TEST(ModuleRows, AFileIsUnsharedWhenNoOtherRowNamesIt) {
+  struct Row {
+    std::string src;
+  };
+  // Records 0..3; record 3 has lost its row.
+  const std::vector<Row> records{{"a.jpg"}, {" a.jpg "}, {"b.jpg"}, {"b.jpg"}};
+  trelvo::TModuleRows rows;
+  for (int record : {0, 1, 2}) rows.Add(record);
+  struct Case {
+    int record;
+    std::string name;
+    bool unshared;
+  };
+  const Case cases[] = {
+      {0, "a.jpg", false},  // row 1 names it too (blanks do not count)
+      {2, "b.jpg", true},   // only a deleted row names it as well
+      {2, "", false},       // no file at all
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(trelvo::FileUnshared(records, rows, c.record, c.name, &Row::src), c.unshared) << c.record << c.name;
+}
+
 TEST(GalleryFile, WritesTheExactLayoutWithIdsInListOrder) {
   TempDir dir;
   const fs::path file = dir / "gallery.xml";

@@ -257,6 +257,33 @@ class TestProGallery : public WindowTest {
                      rows[2].toStdString() + "]]></desc>\n  </img>\n</gallery>") != std::string::npos);
   }
 
+  // Rows that share a file (the user let imports replace it) keep it until
+  // the last of them is deleted; a photo of its own goes with its row.
+  void aSharedFileGoesWithItsLastRow() {
+    WritePicture(Outside("photo.jpg"), Qt::red);
+    WritePicture(Outside("other.jpg"), Qt::blue);
+    const QString photo = QString::fromStdString(Outside("photo.jpg").string());
+    const QString other = QString::fromStdString(Outside("other.jpg").string());
+    FileDialogAnswer files(photo + u'\n' + photo + u'\n' + other);
+    messages_->answer = MsgResult::Yes;
+    QVERIFY(RunGallery([&](TfrmProGallery& g) {
+      g.bbAddImage->click();
+      QCOMPARE(Rows(g), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("photo.jpg"), QStringLiteral("other.jpg")}));
+      g.listboxProGallery->setCurrentRow(0);
+      g.bbDelete->click();
+      QVERIFY(fs::is_regular_file(Module() / "photo.jpg"));
+      g.listboxProGallery->setCurrentRow(1);
+      g.bbDelete->click();
+      QVERIFY(!fs::exists(Module() / "other.jpg"));
+      QVERIFY(fs::is_regular_file(Module() / "photo.jpg"));
+      g.listboxProGallery->setCurrentRow(0);
+      g.bbDelete->click();
+      QVERIFY(!fs::exists(Module() / "photo.jpg"));
+      g.bbApply->click();
+    }));
+    messages_->messages.clear();
+  }
+
   // The user's album: each row shows its photo, edits go into the photo,
   // moves and deletes change the order, and the file lists the photos in
   // row order with ids 0, 1, 2.

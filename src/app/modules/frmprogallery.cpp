@@ -227,7 +227,10 @@ void TfrmProGallery::bbDeleteClick() { DeleteSelectedRow(); }
 void TfrmProGallery::DeleteItemFiles(int row) {
   const int record = RecordOfRow(row);
   if (record < 0) return;
-  const fs::path file = MediaFile(photos_.at(static_cast<size_t>(record)).src);
+  const std::string& name = photos_.at(static_cast<size_t>(record)).src;
+  // A file another row uses stays for that row.
+  if (!trelvo::FileUnshared(photos_, Rows(), record, name, &trelvo::TProGalleryItem::src)) return;
+  const fs::path file = MediaFile(name);
   std::error_code ec;
   if (!file.empty()) fs::remove(file, ec);
 }

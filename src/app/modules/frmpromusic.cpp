@@ -185,7 +185,10 @@ void TfrmProMusic::bbDeleteMusicClick() { DeleteSelectedRow(); }
 void TfrmProMusic::DeleteItemFiles(int row) {
   const int record = RecordOfRow(row);
   if (record < 0) return;
-  const fs::path file = MediaFile(songs_.at(static_cast<size_t>(record)).src);
+  const std::string& name = songs_.at(static_cast<size_t>(record)).src;
+  // A file another row uses stays for that row.
+  if (!trelvo::FileUnshared(songs_, Rows(), record, name, &trelvo::TProMusicItem::src)) return;
+  const fs::path file = MediaFile(name);
   std::error_code ec;
   if (!file.empty()) fs::remove(file, ec);
 }

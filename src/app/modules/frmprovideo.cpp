@@ -268,5 +268,8 @@ void TfrmProVideo::DeleteItemFiles(int row) {
   if (record < 0) return;
   // The preview lets go of the video before its file goes.
   UnloadPreview(QString::fromLatin1(kIdleBackground));
-  trelvo::DeleteVideoFiles(MediaFolder(), videos_.at(static_cast<size_t>(record)));
+  const trelvo::TProVideoItem& video = videos_.at(static_cast<size_t>(record));
+  // A video (and its thumbnail) another row uses stays for that row.
+  if (!trelvo::FileUnshared(videos_, Rows(), record, video.src, &trelvo::TProVideoItem::src)) return;
+  trelvo::DeleteVideoFiles(MediaFolder(), video);
 }

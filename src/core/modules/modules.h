@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/common/helpers.h"
 #include "core/document/project.h"
 
 namespace trelvo {
@@ -126,6 +127,20 @@ std::vector<Item> InRowOrder(const std::vector<Item>& records, const TModuleRows
   std::vector<Item> items;
   for (int record : rows.Records()) items.push_back(records.at(static_cast<size_t>(record)));
   return items;
+}
+
+// True when the file that record `record` names (name, the record's member)
+// may be deleted along with its row: the name is not empty and no other
+// record that still has a row names the same file. Two rows share a file when
+// the user let an import replace a file of the same name.
+template <class Item>
+bool FileUnshared(const std::vector<Item>& records, const TModuleRows& rows, int record, const std::string& name,
+                  std::string Item::*member) {
+  const std::string trimmed = Trim(name);
+  if (trimmed.empty()) return false;
+  for (int other : rows.Records())
+    if (other != record && Trim(records.at(static_cast<size_t>(other)).*member) == trimmed) return false;
+  return true;
 }
 
 // Module XML files. Whitespace-only text is dropped when a file is read, as

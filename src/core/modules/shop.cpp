@@ -290,12 +290,7 @@ void UpdatePayPalLinks(std::vector<TProShopCartItem>& records, const TModuleRows
 
 bool ShopImageUnshared(const std::vector<TProShopCartItem>& records, const TModuleRows& rows, int record,
                        const std::string& name, const std::string& bgImage) {
-  const std::string trimmed = Trim(name);
-  if (trimmed.empty()) return false;
-  if (Trim(bgImage) == trimmed) return false;
-  for (int other : rows.Records())
-    if (other != record && Trim(records.at(static_cast<size_t>(other)).img) == trimmed) return false;
-  return true;
+  return Trim(bgImage) != Trim(name) && FileUnshared(records, rows, record, name, &TProShopCartItem::img);
 }
 
 bool UpgradeShopCartMovie(const fs::path& workDir, const fs::path& appDir) {
