@@ -1,0 +1,125 @@
+// The main window's part of the languages: Options > Language, the switch at
+// run time, the texts the window keeps from the tables and the wider
+// controls of the languages with longer texts.
+#include <exception>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/common/application.h"
+#include "app/common/controls.h"
+#include "app/common/qtstrings.h"
+#include "app/design/bgmusicpanel.h"
+#include "app/design/colourpanel.h"
+#include "app/design/designpage.h"
+#include "app/design/maininfopage.h"
+#include "app/mainwindow/frmmain.h"
+#include "app/settings/localizer.h"
+
+namespace {
+
+// Texts of the About window that name the product and its maker: never
+// translated, whatever a language file says.
+constexpr const char* kUntranslatedAbout[] = {
+    "Application.frmAbout.lblAppName",     "Application.frmAbout.lblCompanyName",
+    "Application.frmAbout.lblWebsite",     "Application.frmAbout.lblPackageName",
+    "Application.frmAbout.lblProductName", "Application.frmAbout.lblVersion",
+};
+
+// How much wider the tag tool bar and the auto-refresh button become for the
+// languages with longer texts.
+constexpr int kWiderBy = 30;
+
+}  // namespace
+
+std::filesystem::path TfrmMain::StoredLanguageFile() const {
+  return Folders.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName;
+}
+
+void TfrmMain::BuildLanguageMenu() {
+  // 1. One radio entry per listed language; without any the interface stays
+  //    English and the menu is off.
+  miViewLanguage->clear();
+  delete languageGroup;
+  languageGroup = new QActionGroup(miViewLanguage);
+  languageGroup->setObjectName(QStringLiteral("languageGroup"));
+  languageGroup->setExclusive(true);
+  Localization.LoadLanguageList(Folders.languagesDir);
+  for (const trelvo::TLanguageInfo& language : Localization.Languages()) {
+    const QString id = QStr(language.Id);
+    auto* entry = new QAction(EscapeMnemonics(QStr(language.Display)), languageGroup);
+    entry->setObjectName(QStringLiteral("miLanguage_") + id);
+    entry->setData(id);
+    entry->setCheckable(true);
+    miViewLanguage->addAction(entry);
+    connect(entry, &QAction::triggered, this, [this, id] { LanguageClick(id); });
+  }
+  miViewLanguage->menuAction()->setEnabled(!Localization.Languages().empty());
+
+  // 2. The stored choice; a single language is chosen whatever is stored.
+  const std::string stored = trelvo::ReadStoredLanguage(StoredLanguageFile());
+  const auto& languages = Localization.Languages();
+  if (languages.size() == 1)
+    LanguageClick(QStr(languages.front().Id));
+  else if (Localization.FindLanguage(stored))
+    LanguageClick(QStr(stored));
+
+  // 3. The window's own texts and, once, the layout rules.
+  ApplyOwnTranslatedTexts();
+  ApplyLayoutRules();
+}
+
+bool TfrmMain::LanguageClick(const QString& id) {
+  const trelvo::TLanguageInfo* language = Localization.FindLanguage(StdStr(id));
+  std::error_code error;
+  if (!language || !std::filesystem::is_regular_file(language->FileName, error)) return false;
+  {
+    setEnabled(false);
+    WaitCursor wait;
+    // A file that cannot be read leaves the program in English.
+    Localization.LoadLanguage(language->FileName);
+    for (const char* prefix : kUntranslatedAbout) Localization.AddExclusion(prefix);
+    Translator->Localize(this);
+    for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == id);
+    try {
+      trelvo::WriteStoredLanguage(StoredLanguageFile(), language->Id);
+    } catch (const std::exception& failure) {
+      setEnabled(true);
+      ShowErrorReport(failure);
+    }
+    setEnabled(true);
+  }
+  ApplyOwnTranslatedTexts();
+  return true;
+}
+
+void TfrmMain::ApplyOwnTranslatedTexts() {
+  // Dialog filters and messages are read from the tables when they are used;
+  // what stands on screen is shown again.
+  ShowAutoRefreshState(Settings.AutoRefresh);
+  btnEdit->setText(QStr(Texts.Caption(bottomEnlarged_ ? trelvo::cap::kPreview : trelvo::cap::kEdit)));
+  if (QTreeWidgetItem* mainInfo = treeMenu->topLevelItem(0); mainInfo && Project && Project->Loaded)
+    mainInfo->setText(0, QStr(Texts.Caption(trelvo::cap::kMainInfo)));
+  // The music list ends with three captions; it is filled again and shows
+  // the open site's piece (showing is no edit).
+  TBGMusicPanel* music = pageMainInfo->panelBGMusic;
+  if (Project && Project->Loaded)
+    music->ShowProject();
+  else
+    music->FillMusicList();
+}
+
+void TfrmMain::ApplyLayoutRules() {
+  if (layoutRulesApplied_) return;
+  layoutRulesApplied_ = true;
+  const std::string& name = Localization.Current().Id;
+  for (TColourPanel* colours : {pageDesign->colours, pageMainInfo->colours}) colours->SetLanguage(name);
+  if (!trelvo::TdsLocalization::NeedsWiderControls(name)) return;
+  for (QWidget* control : {static_cast<QWidget*>(tbTagButtons), static_cast<QWidget*>(spbtnAutoRefresh)})
+    control->setMinimumWidth(control->sizeHint().width() + kWiderBy);
+}

@@ -1,0 +1,418 @@
+// The program in other languages: the shipped language files cover every
+// translated window and table entry, the switch at run time, the stored
+// choice, broken language files, and texts that fit their controls.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <pugixml.hpp>
+
+#include "app/mainwindow/frmabout.h"
+#include "app/mainwindow/frmmain.h"
+#include "app/settings/localizer.h"
+#include "app/settings/translatedwindows.h"
+#include "core/settings/localization.h"
+#include "core/settings/text_tables.h"
+#include "support/app_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kShipped = fs::path(TRELVO_SOURCE_DIR) / "assets" / "Languages";
+const fs::path kArtifacts = fs::path(TRELVO_APP_DIR) / ".." / "artifacts" / "l10n";
+
+// The shipped languages: list Id and the name in the file's root.
+struct Shipped {
+  const char* id;
+  const char* name;
+};
+constexpr Shipped kLanguages[] = {{"en", "English"}, {"fr", "French"}, {"de", "German"}};
+
+using KeyMap = std::map<std::string, std::string>;  // lower-cased key → text
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+KeyMap LoadKeys(const fs::path& file) {
+  trelvo::TdsLocalization loc;
+  KeyMap keys;
+  if (!loc.LoadLanguage(file)) return keys;
+  for (const trelvo::TLocalizedText& pair : loc.Keys()) keys.emplace(Lower(pair.Key), pair.Text);
+  return keys;
+}
+
+int CountMarkers(const std::string& text) {
+  int count = 0;
+  for (size_t pos = text.find("%s"); pos != std::string::npos; pos = text.find("%s", pos + 2)) ++count;
+  return count;
+}
+
+// The table entries that have an English text, with their keys.
+std::map<std::string, std::string> TableKeys() {
+  std::map<std::string, std::string> keys;
+  for (int id = 1; id <= trelvo::TextTables::kFilterCount; ++id)
+    if (!trelvo::TextTables::EnglishFilter(id).empty())
+      keys["Filters.ItemId" + std::to_string(id)] = trelvo::TextTables::EnglishFilter(id);
+  for (int id = 1; id <= trelvo::TextTables::kMessageCount; ++id)
+    if (!trelvo::TextTables::EnglishMessage(id).empty())
+      keys["Messages.ItemId" + std::to_string(id)] = trelvo::TextTables::EnglishMessage(id);
+  for (int id = 1; id <= trelvo::TextTables::kCaptionCount; ++id)
+    if (!trelvo::TextTables::EnglishCaption(id).empty())
+      keys["Strings.ItemId" + std::to_string(id)] = trelvo::TextTables::EnglishCaption(id);
+  return keys;
+}
+
+// Writes the keys as a language file: one element per key part, the text in
+// a CDATA section, the table entries as numbered items.
+void WriteLanguageFile(const fs::path& file, const std::string& language,
+                       const std::vector<std::pair<std::string, std::string>>& keys) {
+  pugi::xml_document doc;
+  auto decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "utf-8";
+  pugi::xml_node root = doc.append_child("Localization");
+  root.append_attribute("Language") = language.c_str();
+  for (const auto& [key, text] : keys) {
+    pugi::xml_node node = root;
+    QStringList parts = QString::fromStdString(key).split(u'.');
+    for (int i = 0; i < parts.size(); ++i) {
+      const std::string part = parts[i].toStdString();
+      pugi::xml_node child;
+      if (i == 1 && part.rfind("ItemId", 0) == 0) {
+        const std::string id = part.substr(6);
+        child = node.find_child_by_attribute("Item", "Id", id.c_str());
+        if (!child) {
+          child = node.append_child("Item");
+          child.append_attribute("Id") = id.c_str();
+        }
+      } else {
+        child = node.child(part.c_str());
+        if (!child) child = node.append_child(part.c_str());
+      }
+      node = child;
+    }
+    node.append_child(pugi::node_cdata).set_value(text.c_str());
+  }
+  fs::create_directories(file.parent_path());
+  doc.save_file(file.c_str(), "  ");
+}
+
+QString ShortName(const QObject* object) {
+  return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : object->objectName();
+}
+
+// How wide the control has to be for its text, and how wide it is; nullopt
+// for controls whose text is not checked (hidden, word-wrapped, no text).
+std::optional<std::pair<int, int>> NeededAndGiven(QWidget* control) {
+  if (!control->isVisible()) return std::nullopt;
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()) return std::nullopt;
+    return std::make_pair(label->minimumSizeHint().width(), label->width());
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    if (button->text().isEmpty()) return std::nullopt;
+    return std::make_pair(button->minimumSizeHint().width(), button->width());
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    if (group->title().isEmpty()) return std::nullopt;
+    // The title, with the frame's indent on either side.
+    const int title = group->fontMetrics().horizontalAdvance(group->title()) + 2 * group->fontMetrics().height();
+    return std::make_pair(title, group->width());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+class TestLocalization : public WindowTest {
+  Q_OBJECT
+
+  // Puts the shipped languages into the program's languages folder.
+  void StageLanguages() {
+    fs::create_directories(folders_.languagesDir);
+    fs::copy(kShipped, folders_.languagesDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
+  // The registered window made by its factory (the main window itself for
+  // its entry), shown and laid out.
+  QWidget* ShowRegistered(const TTranslatedWindow& entry, std::unique_ptr<QWidget>& holder) {
+    QWidget* window = w_.get();
+    if (entry.create) {
+      holder = entry.create(*w_);
+      window = holder.get();
+      window->show();
+      if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+    }
+    QCoreApplication::processEvents();
+    return window;
+  }
+
+  QAction* LanguageEntry(const char* id) {
+    return w_->findChild<QAction*>(QStringLiteral("miLanguage_") + QString::fromLatin1(id));
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(MakeFolders());
+    WriteSiteDocument(folders_, kSmallSiteDocument);
+  }
+
+  void cleanup() {
+    QCOMPARE(UnexpectedMessages(), QString());
+    Finish();
+  }
+
+  // ---- the shipped files ----
+
+  // Every window's texts in English, written as the English language file
+  // into the artifacts; the shipped English file has each of them.
+  void englishFileHoldsEveryWindowText() {
+    QVERIFY(OpenWindow());
+    std::vector<std::pair<std::string, std::string>> generated;
+    QStringList unaddressable;
+    QStringList duplicates;
+    for (const TTranslatedWindow& entry : TranslatedWindows()) {
+      std::unique_ptr<QWidget> holder;
+      QWidget* window = ShowRegistered(entry, holder);
+      QVERIFY2(window, qPrintable(entry.name));
+      std::set<QString> seen;
+      for (const TWindowText& text : TranslatableTexts(window, entry.fromCode)) {
+        if (text.key.isEmpty()) {
+          unaddressable << entry.name + QStringLiteral(": ") + ShortName(text.object) + QStringLiteral(" \"") +
+                               text.text + u'"';
+          continue;
+        }
+        if (!seen.insert(text.key.toLower()).second) {
+          duplicates << entry.name + u'.' + text.key;
+          continue;
+        }
+        generated.emplace_back("Application." + entry.name.toStdString() + "." + text.key.toStdString(),
+                               text.text.toStdString());
+      }
+    }
+    for (const auto& [key, text] : TableKeys()) generated.emplace_back(key, text);
+    WriteLanguageFile(kArtifacts / "English.xml", "English", generated);
+    QVERIFY2(unaddressable.isEmpty(), qPrintable(unaddressable.join(u'\n')));
+    QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(u'\n')));
+
+    const KeyMap shipped = LoadKeys(kShipped / "en" / "Language.xml");
+    QStringList missing;
+    for (const auto& [key, text] : generated) {
+      const auto found = shipped.find(Lower(key));
+      if (found == shipped.end() || found->second != text)
+        missing << QString::fromStdString(key) + QStringLiteral(" = ") + QString::fromStdString(text);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("en/Language.xml lacks or differs:\n") + missing.join(u'\n')));
+  }
+
+  // Every key of the English file exists in each translation, with the same
+  // "%s" markers, and a translation holds no key English does not know.
+  void translationsAreComplete_data() {
+    QTest::addColumn<QString>("id");
+    for (const Shipped& language : kLanguages)
+      if (QLatin1String(language.id) != QLatin1String("en")) QTest::newRow(language.id) << QString::fromLatin1(language.id);
+  }
+  void translationsAreComplete() {
+    QFETCH(QString, id);
+    const KeyMap english = LoadKeys(kShipped / "en" / "Language.xml");
+    const KeyMap translated = LoadKeys(kShipped / id.toStdString() / "Language.xml");
+    QVERIFY(!english.empty());
+    QStringList problems;
+    for (const auto& [key, text] : english) {
+      const auto found = translated.find(key);
+      if (found == translated.end())
+        problems << QStringLiteral("missing: ") + QString::fromStdString(key);
+      else if (CountMarkers(found->second) != CountMarkers(text))
+        problems << QStringLiteral("markers: ") + QString::fromStdString(key);
+    }
+    for (const auto& [key, text] : translated)
+      if (!english.count(key)) problems << QStringLiteral("unknown: ") + QString::fromStdString(key);
+    // Every table entry with an English text has a key.
+    for (const auto& [key, text] : TableKeys())
+      if (!translated.count(Lower(key))) problems << QStringLiteral("table: ") + QString::fromStdString(key);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+  }
+
+  void listNamesTheShippedLanguages() {
+    trelvo::TdsLocalization loc;
+    QVERIFY(loc.LoadLanguageList(kShipped));
+    QCOMPARE(loc.Languages().size(), std::size(kLanguages));
+    for (const Shipped& language : kLanguages) {
+      const trelvo::TLanguageInfo* info = loc.FindLanguage(language.id);
+      QVERIFY2(info, language.id);
+      QVERIFY(loc.LoadLanguage(info->FileName));
+      QCOMPARE(loc.Current().Id, std::string(language.name));
+    }
+  }
+
+  // ---- the switch at run time ----
+
+  void switchRetranslatesMainWindowAndTables() {
+    StageLanguages();
+    QVERIFY(OpenWindow());
+    QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
+    QVERIFY(w_->miViewLanguage->menuAction()->isEnabled());
+    QCOMPARE(w_->miViewLanguage->actions().size(), 3);
+    const std::string englishSave = w_->Texts.Message(trelvo::msg::kSaveChanges);
+
+    for (const Shipped& language : kLanguages) {
+      // The user picks the entry in Options > Language.
+      LanguageEntry(language.id)->trigger();
+      const KeyMap keys = LoadKeys(kShipped / language.id / "Language.xml");
+      QVERIFY(LanguageEntry(language.id)->isChecked());
+      QCOMPARE(w_->butRefresh->text().toStdString(), keys.at("application.frmmain.butrefresh.caption"));
+      QCOMPARE(w_->menuMain_FileMenu->title().toStdString(), keys.at("application.frmmain.menumain_file.caption"));
+      QCOMPARE(w_->radioItemTypeText->text().toStdString(),
+               keys.at("application.frmmain.radioitemtypetext.caption"));
+      // The tables, and the texts the window keeps from them.
+      QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), keys.at("messages.itemid6"));
+      QCOMPARE(w_->Texts.Filter(trelvo::filt::kProjects), keys.at("filters.itemid10"));
+      QCOMPARE(w_->spbtnAutoRefresh->text().toStdString(),
+               keys.at(w_->Settings.AutoRefresh ? "strings.itemid12" : "strings.itemid13"));
+      QCOMPARE(w_->treeMenu->topLevelItem(0)->text(0).toStdString(), keys.at("strings.itemid14"));
+      QCOMPARE(w_->btnEdit->text().toStdString(), keys.at("strings.itemid11"));
+    }
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), englishSave);
+    QVERIFY(LanguageEntry("en")->isChecked());
+    QVERIFY(!LanguageEntry("de")->isChecked());
+  }
+
+  // A window opened after the switch shows the language, every time, and a
+  // table entry changes wherever it is shown.
+  void windowsOpenedLaterAreTranslated() {
+    StageLanguages();
+    QVERIFY(OpenWindow());
+    LanguageEntry("de")->trigger();
+    const KeyMap keys = LoadKeys(kShipped / "de" / "Language.xml");
+    for (int round = 0; round < 2; ++round) {
+      TfrmAbout about(w_->Preview->PlayerDir(), w_.get());
+      about.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&about));
+      QCOMPARE(about.butClose->text().toStdString(), keys.at("application.frmabout.butclose.caption"));
+      // The product's name is never translated.
+      QCOMPARE(about.lblProductName->text(), QString::fromLatin1(TfrmMain::kProductTitle));
+      QCOMPARE(w_->Texts.Message(14), keys.at("messages.itemid14"));
+    }
+  }
+
+  void storedChoiceSurvivesRestart() {
+    StageLanguages();
+    QVERIFY(OpenWindow());
+    LanguageEntry("fr")->trigger();
+    QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("fr"));
+    w_->Project->ClearModified();
+    w_.reset();
+
+    QVERIFY(OpenWindow());
+    const KeyMap keys = LoadKeys(kShipped / "fr" / "Language.xml");
+    QVERIFY(LanguageEntry("fr")->isChecked());
+    QCOMPARE(w_->butRefresh->text().toStdString(), keys.at("application.frmmain.butrefresh.caption"));
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), keys.at("messages.itemid6"));
+  }
+
+  void singleLanguageIsActiveWhateverIsStored() {
+    fs::create_directories(folders_.languagesDir);
+    fs::copy(kShipped / "de", folders_.languagesDir / "de", fs::copy_options::recursive);
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages><Language><Id>de</Id><Display>Deutsch</Display></Language></Languages>");
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName, "fr");
+    QVERIFY(OpenWindow());
+    QVERIFY(LanguageEntry("de")->isChecked());
+    QCOMPARE(w_->Localization.Current().Id, std::string("German"));
+  }
+
+  // A language file that is missing or broken: the interface is English, no
+  // crash, nothing reported; a missing file changes nothing.
+  void brokenLanguageFilesFallBackToEnglish() {
+    StageLanguages();
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages>"
+              "<Language><Id>fr</Id><Display>Français</Display></Language>"
+              "<Language><Id>bad</Id><Display>Broken</Display></Language>"
+              "<Language><Id>gone</Id><Display>Missing</Display></Language>"
+              "</Languages>");
+    WriteText(folders_.languagesDir / "bad" / "Language.xml",
+              "<Localization Language=\"French\"><Application><frmMain><butRefresh><Caption><![CDATA[x");
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName, "bad");
+    QVERIFY(OpenWindow());
+    QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
+
+    LanguageEntry("fr")->trigger();
+    QVERIFY(w_->butRefresh->text() != QStringLiteral("Refresh"));
+    const QString french = w_->butRefresh->text();
+    // A missing file: nothing happens, French stays.
+    LanguageEntry("gone")->trigger();
+    QCOMPARE(w_->butRefresh->text(), french);
+    QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("fr"));
+    // A broken file: back to English everywhere.
+    LanguageEntry("bad")->trigger();
+    QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
+    QCOMPARE(w_->menuMain_FileMenu->title(), QStringLiteral("&File"));
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), trelvo::TextTables::EnglishMessage(trelvo::msg::kSaveChanges));
+    QCOMPARE(w_->spbtnAutoRefresh->text().toStdString(),
+             trelvo::TextTables::EnglishCaption(w_->Settings.AutoRefresh ? trelvo::cap::kAutoRefreshEnabled
+                                                                         : trelvo::cap::kAutoRefreshDisabled));
+  }
+
+  // ---- texts that fit ----
+
+  void textsFit_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("window");
+    for (const Shipped& language : kLanguages)
+      for (const TTranslatedWindow& entry : TranslatedWindows())
+        QTest::newRow(qPrintable(QString::fromLatin1(language.id) + u'/' + entry.name))
+            << QString::fromLatin1(language.id) << entry.name;
+  }
+  void textsFit() {
+    QFETCH(QString, language);
+    QFETCH(QString, window);
+    StageLanguages();
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName,
+                                language.toStdString());
+    QVERIFY(OpenWindow());
+    QVERIFY(LanguageEntry(language.toLatin1().constData())->isChecked());
+    std::unique_ptr<QWidget> holder;
+    QWidget* shown = ShowRegistered(*FindTranslatedWindow(window), holder);
+    QVERIFY(shown);
+    QTest::qWait(50);
+
+    const fs::path picture = kArtifacts / language.toStdString() / (window.toStdString() + ".png");
+    fs::create_directories(picture.parent_path());
+    QVERIFY(shown->grab().save(QString::fromStdString(picture.string())));
+
+    QStringList cut;
+    for (QWidget* control : shown->findChildren<QWidget*>()) {
+      if (control->window() != shown) continue;
+      const auto sizes = NeededAndGiven(control);
+      if (sizes && sizes->first > sizes->second)
+        cut << QStringLiteral("%1: needs %2, has %3").arg(ShortName(control)).arg(sizes->first).arg(sizes->second);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+  }
+};
+
+TRELVO_APP_TEST_MAIN(TestLocalization)
+#include "tst_localization.moc"
