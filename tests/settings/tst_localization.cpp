@@ -131,6 +131,19 @@ std::optional<std::pair<int, int>> NeededAndGiven(QWidget* control) {
     if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()) return std::nullopt;
     return std::make_pair(label->minimumSizeHint().width(), label->width());
   }
+  if (auto* push = qobject_cast<QPushButton*>(control)) {
+    // A push button's size hint is its text with icon and margins, but never
+    // less than the style's minimum width; below that only the text counts.
+    if (push->text().isEmpty()) return std::nullopt;
+    constexpr int kStyleMinimum = 80;
+    int needed = push->sizeHint().width();
+    if (needed <= kStyleMinimum) {
+      QString shown = push->text();
+      shown.remove(u'&');
+      needed = push->fontMetrics().horizontalAdvance(shown) + 8;
+    }
+    return std::make_pair(needed, push->width());
+  }
   if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     if (button->text().isEmpty()) return std::nullopt;
     return std::make_pair(button->minimumSizeHint().width(), button->width());
@@ -277,13 +290,14 @@ class TestLocalization : public WindowTest {
     QCOMPARE(w_->miViewLanguage->actions().size(), 3);
     const std::string englishSave = w_->Texts.Message(trelvo::msg::kSaveChanges);
 
-    for (const Shipped& language : kLanguages) {
+    // French, German, then back to English.
+    for (const Shipped& language : {kLanguages[1], kLanguages[2], kLanguages[0]}) {
       // The user picks the entry in Options > Language.
       LanguageEntry(language.id)->trigger();
       const KeyMap keys = LoadKeys(kShipped / language.id / "Language.xml");
       QVERIFY(LanguageEntry(language.id)->isChecked());
       QCOMPARE(w_->butRefresh->text().toStdString(), keys.at("application.frmmain.butrefresh.caption"));
-      QCOMPARE(w_->menuMain_FileMenu->title().toStdString(), keys.at("application.frmmain.menumain_file.caption"));
+      QCOMPARE(w_->menuMain_FileMenu->title(), QString::fromStdString(keys.at("application.frmmain.menumain_file.caption")));
       QCOMPARE(w_->radioItemTypeText->text().toStdString(),
                keys.at("application.frmmain.radioitemtypetext.caption"));
       // The tables, and the texts the window keeps from them.

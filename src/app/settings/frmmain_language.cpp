@@ -1,12 +1,15 @@
 // The main window's part of the languages: Options > Language, the switch at
 // run time, the texts the window keeps from the tables and the wider
 // controls of the languages with longer texts.
+#include <algorithm>
 #include <exception>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,6 +37,17 @@ constexpr const char* kUntranslatedAbout[] = {
 // How much wider the tag tool bar and the auto-refresh button become for the
 // languages with longer texts.
 constexpr int kWiderBy = 30;
+
+// The narrow left pages ("Menus", "Design") become as wide as their texts
+// need; the splitter keeps them at least that wide.
+void FitLeftPages(TfrmMain& w) {
+  QTabWidget* pages = w.pagecontrolTop;
+  const char* kBase = "narrowMinimumWidth";
+  if (!pages->property(kBase).isValid()) pages->setProperty(kBase, pages->minimumWidth());
+  const int frame = 2 * pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pages) + 4;
+  const int needed = std::max(w.pageEdit->minimumSizeHint().width(), w.pageDesign->minimumSizeHint().width()) + frame;
+  pages->setMinimumWidth(std::max(pages->property(kBase).toInt(), needed));
+}
 
 }  // namespace
 
@@ -112,6 +126,7 @@ void TfrmMain::ApplyOwnTranslatedTexts() {
     music->ShowProject();
   else
     music->FillMusicList();
+  FitLeftPages(*this);
 }
 
 void TfrmMain::ApplyLayoutRules() {

@@ -41,6 +41,11 @@ int StringIndex(const QString& part) {
 }
 
 bool SetCaption(QObject* object, const QString& text) {
+  // A menu is a window of its own (a pop-up); its caption is its title.
+  if (auto* menu = qobject_cast<QMenu*>(object)) {
+    menu->setTitle(text);
+    return true;
+  }
   if (auto* widget = qobject_cast<QWidget*>(object)) {
     QTabWidget* tabs = nullptr;
     const int tab = TabIndex(widget, &tabs);
@@ -59,8 +64,6 @@ bool SetCaption(QObject* object, const QString& text) {
     label->setText(text);
   } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
     group->setTitle(text);
-  } else if (auto* menu = qobject_cast<QMenu*>(object)) {
-    menu->setTitle(text);
   } else if (auto* action = qobject_cast<QAction*>(object)) {
     action->setText(text);
   } else {
