@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -147,6 +149,15 @@ std::optional<std::pair<int, int>> NeededAndGiven(QWidget* control) {
   if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     if (button->text().isEmpty()) return std::nullopt;
     return std::make_pair(button->minimumSizeHint().width(), button->width());
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (combo->currentText().isEmpty()) return std::nullopt;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()), combo->fontMetrics().height());
+    return std::make_pair(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width(),
+                          combo->width());
   }
   if (auto* group = qobject_cast<QGroupBox*>(control)) {
     if (group->title().isEmpty()) return std::nullopt;

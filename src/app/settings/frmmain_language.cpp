@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,7 +46,9 @@ void FitLeftPages(TfrmMain& w) {
   const char* kBase = "narrowMinimumWidth";
   if (!pages->property(kBase).isValid()) pages->setProperty(kBase, pages->minimumWidth());
   const int frame = 2 * pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pages) + 4;
-  const int needed = std::max(w.pageEdit->minimumSizeHint().width(), w.pageDesign->minimumSizeHint().width()) + frame;
+  const int needed = std::max({w.pageEdit->minimumSizeHint().width(), w.pageDesign->minimumSizeHint().width(),
+                               pages->tabBar()->sizeHint().width()}) +
+                     frame;
   pages->setMinimumWidth(std::max(pages->property(kBase).toInt(), needed));
 }
 

@@ -318,7 +318,10 @@ void TWindowTranslator::Localize(QWidget* window) {
 }
 
 bool TWindowTranslator::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched->isWidgetType()) {
+  // Polish comes before the window is laid out and sized for its first
+  // showing, and before its controls size themselves to their texts (a combo
+  // box measures its items once); Show comes at every showing.
+  if ((event->type() == QEvent::Polish || event->type() == QEvent::Show) && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->isWindow()) Localize(widget);
   }
