@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -428,12 +429,32 @@ class TestLocalization : public WindowTest {
     fs::create_directories(picture.parent_path());
     QVERIFY(shown->grab().save(QString::fromStdString(picture.string())));
 
+    // Every page of every tab control is looked at in turn.
     QStringList cut;
-    for (QWidget* control : shown->findChildren<QWidget*>()) {
-      if (control->window() != shown) continue;
-      const auto sizes = NeededAndGiven(control);
-      if (sizes && sizes->first > sizes->second)
-        cut << QStringLiteral("%1: needs %2, has %3").arg(ShortName(control)).arg(sizes->first).arg(sizes->second);
+    auto check = [&] {
+      QCoreApplication::processEvents();
+      for (QWidget* control : shown->findChildren<QWidget*>()) {
+        if (control->window() != shown) continue;
+        const auto sizes = NeededAndGiven(control);
+        const QString line = QStringLiteral("%1: needs %2, has %3").arg(ShortName(control)).arg(sizes ? sizes->first : 0).arg(sizes ? sizes->second : 0);
+        if (sizes && sizes->first > sizes->second && !cut.contains(line)) cut << line;
+      }
+    };
+    check();
+    for (QTabWidget* tabs : shown->findChildren<QTabWidget*>()) {
+      const int current = tabs->currentIndex();
+      for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setTabVisible(page, true);
+        tabs->setTabEnabled(page, true);
+        tabs->setCurrentIndex(page);
+        check();
+        if (page != current && tabs->count() > 1)
+          shown->grab().save(QString::fromStdString(
+              (picture.parent_path() / (window.toStdString() + "-" + tabs->objectName().toStdString() + "-" +
+                                        std::to_string(page) + ".png"))
+                  .string()));
+      }
+      tabs->setCurrentIndex(current);
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
   }
