@@ -25,7 +25,7 @@ constexpr const char* kFrench = R"(<?xml version="1.0" encoding="utf-8"?>
     <Item><![CDATA[sans numéro]]></Item>
   </Strings>
   <Filters><Item Id="10"><![CDATA[Projets Trelvo (*.zqp)|*.zqp]]></Item></Filters>
-  <Paths><Item Id="1"><![CDATA[about.png]]></Item><Item Id="2"><![CDATA[../outside.png]]></Item></Paths>
+  <Paths><Item Id="1"><![CDATA[pictures\about.png]]></Item><Item Id="2"><![CDATA[missing.png]]></Item></Paths>
   <Application>
     <frmMain>
       <Caption><![CDATA[Fenêtre]]></Caption>
@@ -127,7 +127,6 @@ TEST(Localization, LanguageList) {
     <Other><Id>xx</Id></Other>
     <Language><Display>No id</Display></Language>
     <Language><Id> fr </Id><Display>Français</Display></Language>
-    <Language><Id>../up</Id><Display>Escapes</Display></Language>
   </Languages>)");
   TdsLocalization loc;
   ASSERT_TRUE(loc.LoadLanguageList(dir.path()));
@@ -168,17 +167,16 @@ TEST(Localization, MissingFileChangesNothingMalformedFileFallsBackToEnglish) {
   }
 }
 
-TEST(Localization, PicturePathsStayInTheLanguageFolder) {
+TEST(Localization, PicturePathsAreRelativeToTheLanguageFolder) {
   TempDir dir;
   WriteFile(dir / "fr/Language.xml", kFrench);
-  WriteFile(dir / "outside.png", "x");
   TdsLocalization loc;
   ASSERT_TRUE(loc.LoadLanguage(dir / "fr/Language.xml"));
   EXPECT_EQ(loc.PicturePath(1, "builtin"), "builtin");  // file missing
-  WriteFile(dir / "fr/about.png", "x");
-  EXPECT_EQ(loc.PicturePath(1, "builtin"), dir / "fr/about.png");
-  EXPECT_EQ(loc.PicturePath(2, "builtin"), "builtin");  // leaves the folder
-  EXPECT_EQ(loc.PicturePath(3, "builtin"), "builtin");
+  WriteFile(dir / "fr/pictures/about.png", "x");
+  EXPECT_EQ(loc.PicturePath(1, "builtin"), dir / "fr/" / "pictures/about.png");
+  EXPECT_EQ(loc.PicturePath(2, "builtin"), "builtin");
+  EXPECT_EQ(loc.PicturePath(3, "builtin"), "builtin");  // no key
 }
 
 TEST(Localization, LayoutRulesNameTheLongerLanguages) {

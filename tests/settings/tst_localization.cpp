@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -319,8 +321,14 @@ class TestLocalization : public WindowTest {
                keys.at(w_->Settings.AutoRefresh ? "strings.itemid12" : "strings.itemid13"));
       QCOMPARE(w_->treeMenu->topLevelItem(0)->text(0).toStdString(), keys.at("strings.itemid14"));
       QCOMPARE(w_->btnEdit->text().toStdString(), keys.at("strings.itemid11"));
+      // Qt's own buttons follow where Qt has a translation installed.
+      const QString qtFile = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") +
+                             QString::fromLatin1(language.id) + QStringLiteral(".qm");
+      if (QFile::exists(qtFile) && QLatin1String(language.id) == QLatin1String("de"))
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
     }
     QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), englishSave);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     QVERIFY(LanguageEntry("en")->isChecked());
     QVERIFY(!LanguageEntry("de")->isChecked());
   }

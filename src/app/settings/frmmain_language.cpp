@@ -5,6 +5,9 @@
 #include <exception>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QActionGroup>
 #include <QMenu>
 #include <QPushButton>
@@ -50,6 +53,25 @@ void FitLeftPages(TfrmMain& w) {
                                pages->tabBar()->sizeHint().width()}) +
                      frame;
   pages->setMinimumWidth(std::max(pages->property(kBase).toInt(), needed));
+}
+
+// Qt's own texts (the buttons of message boxes, the standard file, font and
+// colour dialogs) in the chosen language, from Qt's translations when they
+// are installed for the language's Id; English otherwise.
+void UseQtTranslation(const QString& id) {
+  static QTranslator* translator = nullptr;
+  if (translator) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    translator = nullptr;
+  }
+  auto* candidate = new QTranslator(qApp);
+  if (candidate->load(QStringLiteral("qtbase_") + id, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(candidate);
+    translator = candidate;
+  } else {
+    delete candidate;
+  }
 }
 
 }  // namespace
@@ -99,7 +121,8 @@ bool TfrmMain::LanguageClick(const QString& id) {
     setEnabled(false);
     WaitCursor wait;
     // A file that cannot be read leaves the program in English.
-    Localization.LoadLanguage(language->FileName);
+    const bool loaded = Localization.LoadLanguage(language->FileName);
+    UseQtTranslation(loaded ? id : QString());
     for (const char* prefix : kUntranslatedAbout) Localization.AddExclusion(prefix);
     Translator->Localize(this);
     for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == id);

@@ -41,7 +41,8 @@ std::vector<TTranslatedWindow> BuildList() {
       {QStringLiteral("frmAbout"), [](TfrmMain& main) { return Make<TfrmAbout>(main.Preview->PlayerDir(), &main); },
        {QStringLiteral("lblProductName"), QStringLiteral("lblVersion"), QStringLiteral("tblComponents")}},
       {QStringLiteral("frmWizard"), [](TfrmMain& main) { return Make<TfrmWizard>(main); },
-       {QStringLiteral("frmWizard"), QStringLiteral("cbxProThemeList"), QStringLiteral("lblSelPage")}},
+       {QStringLiteral("frmWizard"), QStringLiteral("cbxProThemeList"), QStringLiteral("lblSelPage"),
+        QStringLiteral("lblOPrSelect")}},
       {QStringLiteral("frmPublish"), [](TfrmMain& main) { return Make<TfrmPublish>(main); }, {}},
       {QStringLiteral("frmNewFolder"),
        [](TfrmMain& main) -> std::unique_ptr<QWidget> {
@@ -63,7 +64,7 @@ std::vector<TTranslatedWindow> BuildList() {
         QStringLiteral("lblC_Url_suggest"), QStringLiteral("lblC_Url"), QStringLiteral("lblConnecting"),
         QStringLiteral("lblF_Error"), QStringLiteral("lblU_From"), QStringLiteral("lblU_To")}},
       {QStringLiteral("frmDefltFtpSettings"), [](TfrmMain& main) { return Make<TfrmDefltFtpSettings>(main.Texts, &main); },
-       {}},
+       {QStringLiteral("lbTestResult"), QStringLiteral("lblPasswordNote")}},
       {QStringLiteral("frmFtpCreateDirectory"), [](TfrmMain& main) { return Make<TfrmFtpCreateDirectory>(&main); }, {}},
       {QStringLiteral("frmPublishUrl"),
        [](TfrmMain& main) { return Make<TfrmPublishUrl>(QStringLiteral("ftp://ftp.example.com/"), &main); }, {}},
@@ -80,7 +81,7 @@ std::vector<TTranslatedWindow> BuildList() {
                                         main.Folders.appDir};
          return Make<TfrmProGallery>(site, &main);
        },
-       {}},
+       {QStringLiteral("lbMenuSelected"), QStringLiteral("lbTemplateSizeWH")}},
       {QStringLiteral("frmImageManager"),
        [](TfrmMain& main) { return Make<TfrmImageManager>(*main.Project, main.Texts, main.treeMenu, &main); },
        {QStringLiteral("cbImageTarget"), QStringLiteral("cbResizeMethodIM"), QStringLiteral("lbSizeInfo"),

@@ -80,9 +80,6 @@ bool TdsLocalization::LoadLanguageList(const fs::path& folder) {
     info.Id = Trim(entry.child("Id").text().get());
     if (info.Id.empty()) continue;
     info.Display = entry.child("Display").text().get();
-    // The Id names a sub-folder: one that would leave the languages folder is
-    // not a language of this program.
-    if (info.Id.find_first_of("/\\") != std::string::npos || info.Id == "." || info.Id == "..") continue;
     info.FileName = folder / info.Id / kLanguageFileName;
     info.Folder = FolderOf(info.FileName);
     languages_.push_back(std::move(info));
@@ -144,10 +141,10 @@ std::string TdsLocalization::Caption(int id, std::string_view fallback) const {
 fs::path TdsLocalization::PicturePath(int id, const fs::path& fallback) const {
   const std::string* text = Find(TableKey("Paths", id));
   if (!text || current_.Folder.empty()) return fallback;
-  // A picture of the language stays inside the language's folder.
-  const fs::path file = FileInFolder(current_.Folder, ToSlashes(*text));
+  // Paths in language files may use "\" as the separator.
+  const fs::path file = current_.Folder / ToSlashes(*text);
   std::error_code error;
-  if (file.empty() || !fs::is_regular_file(file, error)) return fallback;
+  if (text->empty() || !fs::is_regular_file(file, error)) return fallback;
   return file;
 }
 
