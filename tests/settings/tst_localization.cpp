@@ -12,7 +12,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QGroupBox>
@@ -292,6 +295,126 @@ class TestLocalization : public WindowTest {
       QVERIFY(loc.LoadLanguage(info->FileName));
       QCOMPARE(loc.Current().Id, std::string(language.name));
     }
+  }
+
+  // ---- applying keys ----
+
+  void keyRestsReachControlsAndProperties_data() {
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("expected");  // "<objectName>.<what>=<text>" as read back
+    QTest::newRow("window title") << "Caption" << true << "window.title=T";
+    QTest::newRow("button") << "butGo.Caption" << true << "butGo.text=T";
+    QTest::newRow("case ignored") << "BUTGO.caption" << true << "butGo.text=T";
+    QTest::newRow("hint") << "butGo.Hint" << true << "butGo.tip=T";
+    QTest::newRow("grey text") << "edName.TextHint" << true << "edName.placeholder=T";
+    QTest::newRow("Qt property") << "edName.placeholderText" << true << "edName.placeholder=T";
+    QTest::newRow("group title") << "grpBox.Caption" << true << "grpBox.title=T";
+    QTest::newRow("label inside the group") << "grpBox.lblInner.Caption" << true << "lblInner.text=T";
+    QTest::newRow("tab page") << "pageTwo.Caption" << true << "pageTwo.tab=T";
+    QTest::newRow("menu") << "menuFile.Caption" << true << "menuFile.title=T";
+    QTest::newRow("action") << "actOpen.Caption" << true << "actOpen.text=T";
+    QTest::newRow("combo item") << "cbxParts.Items.String0" << true << "cbxParts.item0=T";
+    QTest::newRow("combo item keeps the selection") << "cbxParts.Items.String2" << true << "cbxParts.current=2";
+    QTest::newRow("item out of range") << "cbxParts.Items.String3" << false << "cbxParts.item0=Arrow";
+    QTest::newRow("item negative") << "cbxParts.Items.String-1" << false << "cbxParts.item0=Arrow";
+    QTest::newRow("item not a number") << "cbxParts.Items.StringX" << false << "cbxParts.item0=Arrow";
+    QTest::newRow("Name is never set") << "butGo.Name" << false << "butGo.name=butGo";
+    QTest::newRow("objectName neither") << "butGo.objectName" << false << "butGo.name=butGo";
+    QTest::newRow("unknown control") << "butNone.Caption" << false << "butGo.text=Go";
+    QTest::newRow("unknown property") << "butGo.Colour" << false << "butGo.text=Go";
+    QTest::newRow("non-text property") << "butGo.enabled" << false << "butGo.text=Go";
+  }
+  void keyRestsReachControlsAndProperties() {
+    QFETCH(QString, rest);
+    QFETCH(bool, applied);
+    QFETCH(QString, expected);
+    QDialog window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* go = new QPushButton(QStringLiteral("Go"), &window);
+    go->setObjectName(QStringLiteral("butGo"));
+    auto* name = new QLineEdit(&window);
+    name->setObjectName(QStringLiteral("edName"));
+    auto* group = new QGroupBox(QStringLiteral("Group"), &window);
+    group->setObjectName(QStringLiteral("grpBox"));
+    auto* inner = new QLabel(QStringLiteral("Inner"), group);
+    inner->setObjectName(QStringLiteral("lblInner"));
+    auto* tabs = new QTabWidget(&window);
+    auto* pageTwo = new QWidget;
+    pageTwo->setObjectName(QStringLiteral("pageTwo"));
+    tabs->addTab(new QWidget, QStringLiteral("One"));
+    tabs->addTab(pageTwo, QStringLiteral("Two"));
+    auto* menu = new QMenu(QStringLiteral("File"), &window);
+    menu->setObjectName(QStringLiteral("menuFile"));
+    auto* open = menu->addAction(QStringLiteral("Open"));
+    open->setObjectName(QStringLiteral("actOpen"));
+    auto* parts = new QComboBox(&window);
+    parts->setObjectName(QStringLiteral("cbxParts"));
+    parts->addItems({QStringLiteral("Arrow"), QStringLiteral("Track"), QStringLiteral("Thumb")});
+    parts->setCurrentIndex(2);
+    for (QWidget* control : {static_cast<QWidget*>(go), static_cast<QWidget*>(name), static_cast<QWidget*>(group),
+                             static_cast<QWidget*>(tabs), static_cast<QWidget*>(parts)})
+      layout->addWidget(control);
+
+    QCOMPARE(ApplyKeyRest(&window, rest, QStringLiteral("T")), applied);
+    const QString target = expected.section(u'.', 0, 0);
+    const QString what = expected.section(u'.', 1).section(u'=', 0, 0);
+    const QString value = expected.section(u'=', 1);
+    QObject* object = target == QLatin1String("window") ? &window : window.findChild<QObject*>(target);
+    QVERIFY(object);
+    QString actual;
+    if (what == QLatin1String("title")) {
+      if (auto* w = qobject_cast<QGroupBox*>(object)) actual = w->title();
+      else if (auto* m = qobject_cast<QMenu*>(object)) actual = m->title();
+      else actual = window.windowTitle();
+    } else if (what == QLatin1String("text")) {
+      if (auto* b = qobject_cast<QAbstractButton*>(object)) actual = b->text();
+      else if (auto* l = qobject_cast<QLabel*>(object)) actual = l->text();
+      else if (auto* a = qobject_cast<QAction*>(object)) actual = a->text();
+    } else if (what == QLatin1String("tip")) {
+      actual = static_cast<QWidget*>(object)->toolTip();
+    } else if (what == QLatin1String("placeholder")) {
+      actual = name->placeholderText();
+    } else if (what == QLatin1String("tab")) {
+      actual = tabs->tabText(1);
+    } else if (what == QLatin1String("item0")) {
+      actual = parts->itemText(0);
+    } else if (what == QLatin1String("current")) {
+      QCOMPARE(parts->itemText(2), QStringLiteral("T"));
+      actual = QString::number(parts->currentIndex());
+    } else if (what == QLatin1String("name")) {
+      actual = object->objectName();
+    }
+    QCOMPARE(actual, value);
+  }
+
+  // A language file of our own making: table texts only from CDATA sections,
+  // names and the product's texts on the About box never changed.
+  void exclusionsAndPlainTextInALanguageFile() {
+    StageLanguages();
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages><Language><Id>en</Id><Display>English</Display></Language>"
+              "<Language><Id>xx</Id><Display>Test</Display></Language></Languages>");
+    WriteText(folders_.languagesDir / "xx" / "Language.xml",
+              "<Localization Language=\"Test\"><Messages>"
+              "<Item Id=\"14\"><![CDATA[Datei %s fehlt]]></Item><Item Id=\"15\">plain</Item></Messages>"
+              "<Application><frmAbout>"
+              "<lblProductName><Caption><![CDATA[Other product]]></Caption></lblProductName>"
+              "<lblAppName><Caption><![CDATA[Other name]]></Caption></lblAppName>"
+              "<butClose><Caption><![CDATA[Zu]]></Caption><Name><![CDATA[renamed]]></Name></butClose>"
+              "</frmAbout></Application></Localization>");
+    QVERIFY(OpenWindow());
+    LanguageEntry("xx")->trigger();
+    QCOMPARE(w_->Texts.Message(14), std::string("Datei %s fehlt"));
+    QCOMPARE(w_->Texts.Message(15), trelvo::TextTables::EnglishMessage(15));
+    TfrmAbout about(w_->Preview->PlayerDir(), w_.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.butClose->text(), QStringLiteral("Zu"));
+    QCOMPARE(about.butClose->objectName(), QStringLiteral("butClose"));
+    QCOMPARE(about.lblProductName->text(), QString::fromLatin1(TfrmMain::kProductTitle));
+    QVERIFY(w_->Localization.IsExcluded("Application.frmAbout.lblAppName.Caption"));
   }
 
   // ---- the switch at run time ----

@@ -110,10 +110,13 @@ bool SetProperty(QObject* object, const QString& name, const QString& text) {
 }
 
 // The named child of owner (anywhere below it), as the window owns every
-// component of its form.
+// component of its form. Component names ignore case, as the keys do.
 QObject* NamedChild(QObject* owner, const QString& name) {
   if (name.isEmpty()) return nullptr;
-  return owner->findChild<QObject*>(name, Qt::FindChildrenRecursively);
+  if (QObject* exact = owner->findChild<QObject*>(name, Qt::FindChildrenRecursively)) return exact;
+  for (QObject* child : owner->findChildren<QObject*>())
+    if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) return child;
+  return nullptr;
 }
 
 }  // namespace
