@@ -1,10 +1,9 @@
-#include "core/settings/localization.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/settings/localization.h"
 #include "support/test_support.h"
 
 namespace {
@@ -82,7 +81,7 @@ TEST(Localization, TablesTranslatedOnlyWhereAKeyExists) {
   ASSERT_TRUE(loc.LoadLanguage(dir / "fr/Language.xml"));
   loc.TranslateTables(tables);
   EXPECT_EQ(tables.Message(14), "Le fichier %s n'existe pas");
-  EXPECT_EQ(tables.Message(15), "Error in opening XML file");  // plain text has no effect
+  EXPECT_EQ(tables.Message(15), "Error in opening XML file");                    // plain text has no effect
   EXPECT_EQ(tables.Message(6), "Do you want to save changes to this project?");  // empty text
   EXPECT_EQ(tables.Caption(10), "Aperçu");
   EXPECT_EQ(tables.Filter(10), "Projets Trelvo (*.zqp)|*.zqp");
@@ -149,7 +148,8 @@ TEST(Localization, MissingFileChangesNothingMalformedFileFallsBackToEnglish) {
   TempDir dir;
   WriteFile(dir / "fr/Language.xml", kFrench);
   WriteFile(dir / "bad/Language.xml", "<Localization Language=\"Bad\"><Messages><Item Id=\"14\"><![CDATA[x");
-  WriteFile(dir / "other/Language.xml", "<Something><Messages><Item Id=\"14\"><![CDATA[x]]></Item></Messages></Something>");
+  WriteFile(dir / "other/Language.xml",
+            "<Something><Messages><Item Id=\"14\"><![CDATA[x]]></Item></Messages></Something>");
   TdsLocalization loc;
   ASSERT_TRUE(loc.LoadLanguage(dir / "fr/Language.xml"));
   EXPECT_FALSE(loc.LoadLanguage(dir / "missing/Language.xml"));
@@ -182,7 +182,8 @@ TEST(Localization, PicturePathsAreRelativeToTheLanguageFolder) {
 TEST(Localization, LayoutRulesNameTheLongerLanguages) {
   for (const char* name : {"French", "German", "Italian", "Spanish", "Hungarian"})
     EXPECT_TRUE(TdsLocalization::NeedsWiderControls(name)) << name;
-  for (const char* name : {"English", "", "french", "Dutch"}) EXPECT_FALSE(TdsLocalization::NeedsWiderControls(name)) << name;
+  for (const char* name : {"English", "", "french", "Dutch"})
+    EXPECT_FALSE(TdsLocalization::NeedsWiderControls(name)) << name;
 }
 
 TEST(Localization, StoredChoice) {

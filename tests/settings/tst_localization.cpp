@@ -1,25 +1,17 @@
 // The program in other languages: the shipped language files cover every
 // translated window and table entry, the switch at run time, the stored
 // choice, broken language files, and texts that fit their controls.
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
-#include <string>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,9 +21,15 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
-
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <pugixml.hpp>
+#include <set>
+#include <string>
 
 #include "app/mainwindow/frmabout.h"
 #include "app/mainwindow/frmmain.h"
@@ -254,7 +252,8 @@ class TestLocalization : public WindowTest {
       if (found == shipped.end() || found->second != text)
         missing << QString::fromStdString(key) + QStringLiteral(" = ") + QString::fromStdString(text);
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("en/Language.xml lacks or differs:\n") + missing.join(u'\n')));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("en/Language.xml lacks or differs:\n") + missing.join(u'\n')));
   }
 
   // Every key of the English file exists in each translation, with the same
@@ -262,7 +261,8 @@ class TestLocalization : public WindowTest {
   void translationsAreComplete_data() {
     QTest::addColumn<QString>("id");
     for (const Shipped& language : kLanguages)
-      if (QLatin1String(language.id) != QLatin1String("en")) QTest::newRow(language.id) << QString::fromLatin1(language.id);
+      if (QLatin1String(language.id) != QLatin1String("en"))
+        QTest::newRow(language.id) << QString::fromLatin1(language.id);
   }
   void translationsAreComplete() {
     QFETCH(QString, id);
@@ -365,13 +365,19 @@ class TestLocalization : public WindowTest {
     QVERIFY(object);
     QString actual;
     if (what == QLatin1String("title")) {
-      if (auto* w = qobject_cast<QGroupBox*>(object)) actual = w->title();
-      else if (auto* m = qobject_cast<QMenu*>(object)) actual = m->title();
-      else actual = window.windowTitle();
+      if (auto* w = qobject_cast<QGroupBox*>(object))
+        actual = w->title();
+      else if (auto* m = qobject_cast<QMenu*>(object))
+        actual = m->title();
+      else
+        actual = window.windowTitle();
     } else if (what == QLatin1String("text")) {
-      if (auto* b = qobject_cast<QAbstractButton*>(object)) actual = b->text();
-      else if (auto* l = qobject_cast<QLabel*>(object)) actual = l->text();
-      else if (auto* a = qobject_cast<QAction*>(object)) actual = a->text();
+      if (auto* b = qobject_cast<QAbstractButton*>(object))
+        actual = b->text();
+      else if (auto* l = qobject_cast<QLabel*>(object))
+        actual = l->text();
+      else if (auto* a = qobject_cast<QAction*>(object))
+        actual = a->text();
     } else if (what == QLatin1String("tip")) {
       actual = static_cast<QWidget*>(object)->toolTip();
     } else if (what == QLatin1String("placeholder")) {
@@ -434,9 +440,9 @@ class TestLocalization : public WindowTest {
       const KeyMap keys = LoadKeys(kShipped / language.id / "Language.xml");
       QVERIFY(LanguageEntry(language.id)->isChecked());
       QCOMPARE(w_->butRefresh->text().toStdString(), keys.at("application.frmmain.butrefresh.caption"));
-      QCOMPARE(w_->menuMain_FileMenu->title(), QString::fromStdString(keys.at("application.frmmain.menumain_file.caption")));
-      QCOMPARE(w_->radioItemTypeText->text().toStdString(),
-               keys.at("application.frmmain.radioitemtypetext.caption"));
+      QCOMPARE(w_->menuMain_FileMenu->title(),
+               QString::fromStdString(keys.at("application.frmmain.menumain_file.caption")));
+      QCOMPARE(w_->radioItemTypeText->text().toStdString(), keys.at("application.frmmain.radioitemtypetext.caption"));
       // The tables, and the texts the window keeps from them.
       QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), keys.at("messages.itemid6"));
       QCOMPARE(w_->Texts.Filter(trelvo::filt::kProjects), keys.at("filters.itemid10"));
@@ -527,7 +533,8 @@ class TestLocalization : public WindowTest {
     LanguageEntry("bad")->trigger();
     QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
     QCOMPARE(w_->menuMain_FileMenu->title(), QStringLiteral("&File"));
-    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), trelvo::TextTables::EnglishMessage(trelvo::msg::kSaveChanges));
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges),
+             trelvo::TextTables::EnglishMessage(trelvo::msg::kSaveChanges));
     QCOMPARE(w_->spbtnAutoRefresh->text().toStdString(),
              trelvo::TextTables::EnglishCaption(w_->Settings.AutoRefresh ? trelvo::cap::kAutoRefreshEnabled
                                                                          : trelvo::cap::kAutoRefreshDisabled));
@@ -567,7 +574,10 @@ class TestLocalization : public WindowTest {
       for (QWidget* control : shown->findChildren<QWidget*>()) {
         if (control->window() != shown) continue;
         const auto sizes = NeededAndGiven(control);
-        const QString line = QStringLiteral("%1: needs %2, has %3").arg(ShortName(control)).arg(sizes ? sizes->first : 0).arg(sizes ? sizes->second : 0);
+        const QString line = QStringLiteral("%1: needs %2, has %3")
+                                 .arg(ShortName(control))
+                                 .arg(sizes ? sizes->first : 0)
+                                 .arg(sizes ? sizes->second : 0);
         if (sizes && sizes->first > sizes->second && !cut.contains(line)) cut << line;
       }
     };
@@ -581,8 +591,8 @@ class TestLocalization : public WindowTest {
         check();
         if (page != current && tabs->count() > 1)
           shown->grab().save(QString::fromStdString(
-              (picture.parent_path() / (window.toStdString() + "-" + tabs->objectName().toStdString() + "-" +
-                                        std::to_string(page) + ".png"))
+              (picture.parent_path() /
+               (window.toStdString() + "-" + tabs->objectName().toStdString() + "-" + std::to_string(page) + ".png"))
                   .string()));
       }
       tabs->setCurrentIndex(current);

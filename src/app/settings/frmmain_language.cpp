@@ -1,14 +1,10 @@
 // The main window's part of the languages: Options > Language, the switch at
 // run time, the texts the window keeps from the tables and the wider
 // controls of the languages with longer texts.
-#include <algorithm>
-#include <exception>
-
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
-#include <QActionGroup>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -16,7 +12,10 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
+#include <algorithm>
+#include <exception>
 
 #include "app/common/application.h"
 #include "app/common/controls.h"
@@ -33,9 +32,8 @@ namespace {
 // Texts of the About window that name the product and its maker: never
 // translated, whatever a language file says.
 constexpr const char* kUntranslatedAbout[] = {
-    "Application.frmAbout.lblAppName",     "Application.frmAbout.lblCompanyName",
-    "Application.frmAbout.lblWebsite",     "Application.frmAbout.lblPackageName",
-    "Application.frmAbout.lblProductName", "Application.frmAbout.lblVersion",
+    "Application.frmAbout.lblAppName",     "Application.frmAbout.lblCompanyName", "Application.frmAbout.lblWebsite",
+    "Application.frmAbout.lblPackageName", "Application.frmAbout.lblProductName", "Application.frmAbout.lblVersion",
 };
 
 // How much wider the tag tool bar and the auto-refresh button become for the

@@ -1,7 +1,5 @@
 #include "app/settings/localizer.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -18,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/common/qtstrings.h"
 #include "app/settings/translatedwindows.h"

@@ -6,8 +6,8 @@
 
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -65,8 +65,7 @@ class TWindowTranslator : public QObject {
   Q_OBJECT
 
  public:
-  TWindowTranslator(const trelvo::TdsLocalization& localization, trelvo::TextTables& tables,
-                    QObject* parent = nullptr);
+  TWindowTranslator(const trelvo::TdsLocalization& localization, trelvo::TextTables& tables, QObject* parent = nullptr);
   ~TWindowTranslator() override;
 
   // Localizes window. A window that stays open across language switches (the

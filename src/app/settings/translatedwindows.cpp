@@ -32,15 +32,18 @@ std::unique_ptr<QWidget> Make(Args&&... args) {
 
 std::vector<TTranslatedWindow> BuildList() {
   std::vector<TTranslatedWindow> windows = {
-      {QStringLiteral("frmMain"), {},
+      {QStringLiteral("frmMain"),
+       {},
        // The title names the project; the auto-refresh texts, the edit
        // button and the menu header's tab come from the tables.
        {QStringLiteral("frmMain"), QStringLiteral("menuMain_View_AutoRefresh"), QStringLiteral("spbtnAutoRefresh"),
         QStringLiteral("btnEdit"), QStringLiteral("pageMenuHeader"), QStringLiteral("languageGroup"),
         QStringLiteral("cbxBGMusic"), QStringLiteral("menuMain_File_RecentProjects*")}},
-      {QStringLiteral("frmAbout"), [](TfrmMain& main) { return Make<TfrmAbout>(main.Preview->PlayerDir(), &main); },
+      {QStringLiteral("frmAbout"),
+       [](TfrmMain& main) { return Make<TfrmAbout>(main.Preview->PlayerDir(), &main); },
        {QStringLiteral("lblProductName"), QStringLiteral("lblVersion"), QStringLiteral("tblComponents")}},
-      {QStringLiteral("frmWizard"), [](TfrmMain& main) { return Make<TfrmWizard>(main); },
+      {QStringLiteral("frmWizard"),
+       [](TfrmMain& main) { return Make<TfrmWizard>(main); },
        {QStringLiteral("frmWizard"), QStringLiteral("cbxProThemeList"), QStringLiteral("lblSelPage"),
         QStringLiteral("lblOPrSelect")}},
       {QStringLiteral("frmPublish"), [](TfrmMain& main) { return Make<TfrmPublish>(main); }, {}},
@@ -56,18 +59,20 @@ std::vector<TTranslatedWindow> BuildList() {
       {QStringLiteral("frmFtpModule"),
        [](TfrmMain& main) {
          const TFtpUploadSettings upload{"ftp.example.com", "21", "user", "", main.Folders.workDir.string(), "/",
-                                         "passive", ""};
+                                         "passive",         ""};
          return Make<TfrmFtpModule>(upload, main.Texts, main.Folders.ftpLogDir, &main);
        },
        {QStringLiteral("lblFtpServer"), QStringLiteral("lblPort"), QStringLiteral("lblUsername"),
         QStringLiteral("lblPassword"), QStringLiteral("lblLocalFolder"), QStringLiteral("lblRemoteFolder"),
         QStringLiteral("lblC_Url_suggest"), QStringLiteral("lblC_Url"), QStringLiteral("lblConnecting"),
         QStringLiteral("lblF_Error"), QStringLiteral("lblU_From"), QStringLiteral("lblU_To")}},
-      {QStringLiteral("frmDefltFtpSettings"), [](TfrmMain& main) { return Make<TfrmDefltFtpSettings>(main.Texts, &main); },
+      {QStringLiteral("frmDefltFtpSettings"),
+       [](TfrmMain& main) { return Make<TfrmDefltFtpSettings>(main.Texts, &main); },
        {QStringLiteral("lbTestResult"), QStringLiteral("lblPasswordNote")}},
       {QStringLiteral("frmFtpCreateDirectory"), [](TfrmMain& main) { return Make<TfrmFtpCreateDirectory>(&main); }, {}},
       {QStringLiteral("frmPublishUrl"),
-       [](TfrmMain& main) { return Make<TfrmPublishUrl>(QStringLiteral("ftp://ftp.example.com/"), &main); }, {}},
+       [](TfrmMain& main) { return Make<TfrmPublishUrl>(QStringLiteral("ftp://ftp.example.com/"), &main); },
+       {}},
       {QStringLiteral("frmHostKey"),
        [](TfrmMain& main) {
          const trelvo::UnknownHostKey key{"sftp.example.com", 22, "ssh-ed25519",
@@ -101,9 +106,11 @@ std::vector<TTranslatedWindow> BuildList() {
        {QStringLiteral("comboStyles"), QStringLiteral("lblPreview_*"), QStringLiteral("lblFont_*"),
         QStringLiteral("butAlign_*")}},
       {QStringLiteral("frmStyleSaveAs"),
-       [](TfrmMain& main) { return Make<TfrmStyleSaveAs>(QStringLiteral("My style"), &main); }, {}},
+       [](TfrmMain& main) { return Make<TfrmStyleSaveAs>(QStringLiteral("My style"), &main); },
+       {}},
       {QStringLiteral("FM_Link"),
-       [](TfrmMain& main) { return Make<TFM_Link>(trelvo::LinkDialogMode::LinkItem, &main); }, {}},
+       [](TfrmMain& main) { return Make<TFM_Link>(trelvo::LinkDialogMode::LinkItem, &main); },
+       {}},
       {QStringLiteral("frmAddLink"), [](TfrmMain& main) { return Make<TfrmAddLink>(&main); }, {}},
       {QStringLiteral("frmFontSize"), [](TfrmMain& main) { return Make<TfrmFontSize>(&main); }, {}},
       {QStringLiteral("FontDialog"), [](TfrmMain& main) { return Make<TFontColorDialog>(&main); }, {}},

@@ -4,12 +4,11 @@
 // go by this list.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QString>
-#include <QStringList>
 
 class QWidget;
 class TfrmMain;

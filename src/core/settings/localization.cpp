@@ -2,10 +2,9 @@
 
 #include <array>
 #include <fstream>
+#include <pugixml.hpp>
 #include <sstream>
 #include <system_error>
-
-#include <pugixml.hpp>
 
 #include "core/common/helpers.h"
 

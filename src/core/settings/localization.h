@@ -16,8 +16,8 @@ namespace trelvo {
 
 // One installed language.
 struct TLanguageInfo {
-  std::string Id;        // list entry's Id; for a loaded file its root's "Language" attribute
-  std::string Display;   // menu text
+  std::string Id;                  // list entry's Id; for a loaded file its root's "Language" attribute
+  std::string Display;             // menu text
   std::filesystem::path FileName;  // the language file
   std::filesystem::path Folder;    // the file's folder; relative paths in the file start here
 };
