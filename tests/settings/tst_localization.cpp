@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -31,10 +32,13 @@
 #include <set>
 #include <string>
 
+#include "app/design/colourpanel.h"
+#include "app/design/designpage.h"
 #include "app/mainwindow/frmabout.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/settings/localizer.h"
 #include "app/settings/translatedwindows.h"
+#include "core/design/site_colours.h"
 #include "core/settings/localization.h"
 #include "core/settings/text_tables.h"
 #include "support/app_test_support.h"
@@ -492,6 +496,9 @@ class TestLocalization : public WindowTest {
     const KeyMap keys = LoadKeys(kShipped / "fr" / "Language.xml");
     QVERIFY(LanguageEntry("fr")->isChecked());
     QCOMPARE(w_->butRefresh->text().toStdString(), keys.at("application.frmmain.butrefresh.caption"));
+    // The layout rules of a language with longer texts, applied at the start.
+    QCOMPARE(w_->pageDesign->colours->comboColorElements->view()->minimumWidth(), trelvo::kWideColourListWidth);
+    QVERIFY(w_->spbtnAutoRefresh->minimumWidth() >= w_->spbtnAutoRefresh->sizeHint().width());
     QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), keys.at("messages.itemid6"));
   }
 
