@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include "app/design/designpage.h"
 #include "app/mainwindow/frmabout.h"
 #include "app/mainwindow/frmmain.h"
+#include "app/templates/frmwizard.h"
 #include "app/settings/localizer.h"
 #include "app/settings/translatedwindows.h"
 #include "core/design/site_colours.h"
@@ -425,6 +427,23 @@ class TestLocalization : public WindowTest {
     QCOMPARE(about.butClose->objectName(), QStringLiteral("butClose"));
     QCOMPARE(about.lblProductName->text(), QString::fromLatin1(TfrmMain::kProductTitle));
     QVERIFY(w_->Localization.IsExcluded("Application.frmAbout.lblAppName.Caption"));
+  }
+
+  // A language's picture 2 replaces the wizard's banner.
+  void languageBannerInTheWizard() {
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages><Language><Id>xx</Id><Display>Test</Display></Language></Languages>");
+    WriteText(folders_.languagesDir / "xx" / "Language.xml",
+              "<Localization Language=\"Test\"><Paths><Item Id=\"2\"><![CDATA[pictures\\banner.png]]></Item>"
+              "</Paths></Localization>");
+    fs::create_directories(folders_.languagesDir / "xx" / "pictures");
+    QImage banner(40, 90, QImage::Format_RGB32);
+    banner.fill(Qt::red);
+    QVERIFY(banner.save(QString::fromStdString((folders_.languagesDir / "xx" / "pictures" / "banner.png").string())));
+    QVERIFY(OpenWindow());
+    TfrmWizard wizard(*w_);
+    QCOMPARE(wizard.imageBanner->pixmap().size(), QSize(40, 90));
+    QCOMPARE(wizard.imageBanner->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
   }
 
   // ---- the switch at run time ----
