@@ -554,6 +554,8 @@ class TestLocalization : public WindowTest {
     // A missing file: nothing happens, French stays.
     LanguageEntry("gone")->trigger();
     QCOMPARE(w_->butRefresh->text(), french);
+    QVERIFY(LanguageEntry("fr")->isChecked());
+    QVERIFY(!LanguageEntry("gone")->isChecked());
     QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("fr"));
     // A broken file: back to English everywhere.
     LanguageEntry("bad")->trigger();

@@ -85,7 +85,9 @@ void TfrmMain::BuildLanguageMenu() {
   delete languageGroup;
   languageGroup = new QActionGroup(miViewLanguage);
   languageGroup->setObjectName(QStringLiteral("languageGroup"));
-  languageGroup->setExclusive(true);
+  // The entries check themselves; one whose language cannot be loaded gives
+  // the check back (see LanguageClick), so none may be checked for a while.
+  languageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   Localization.LoadLanguageList(Folders.languagesDir);
   for (const trelvo::TLanguageInfo& language : Localization.Languages()) {
     const QString id = QStr(language.Id);
@@ -114,7 +116,12 @@ void TfrmMain::BuildLanguageMenu() {
 bool TfrmMain::LanguageClick(const QString& id) {
   const trelvo::TLanguageInfo* language = Localization.FindLanguage(StdStr(id));
   std::error_code error;
-  if (!language || !std::filesystem::is_regular_file(language->FileName, error)) return false;
+  const QString current = languageGroup->property("currentId").toString();
+  if (!language || !std::filesystem::is_regular_file(language->FileName, error)) {
+    // Nothing happens: the check stays with the language in use.
+    for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == current);
+    return false;
+  }
   {
     setEnabled(false);
     WaitCursor wait;
@@ -124,6 +131,7 @@ bool TfrmMain::LanguageClick(const QString& id) {
     for (const char* prefix : kUntranslatedAbout) Localization.AddExclusion(prefix);
     Translator->Localize(this);
     for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == id);
+    languageGroup->setProperty("currentId", id);
     try {
       trelvo::WriteStoredLanguage(StoredLanguageFile(), language->Id);
     } catch (const std::exception& failure) {
