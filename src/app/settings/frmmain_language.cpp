@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
@@ -55,15 +56,12 @@ void FitLeftPages(TfrmMain& w) {
 
 // Qt's own texts (the buttons of message boxes, the standard file, font and
 // colour dialogs) in the chosen language, from Qt's translations when they
-// are installed for the language's Id; English otherwise.
-void UseQtTranslation(const QString& id) {
-  static QTranslator* translator = nullptr;
-  if (translator) {
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
-    translator = nullptr;
-  }
-  auto* candidate = new QTranslator(qApp);
+// are installed for the language's Id; English otherwise. The translation
+// belongs to the main window and goes with it.
+void UseQtTranslation(QObject* owner, const QString& id) {
+  static QPointer<QTranslator> translator;
+  delete translator;  // leaves the application as it goes
+  auto* candidate = new QTranslator(owner);
   if (candidate->load(QStringLiteral("qtbase_") + id, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(candidate);
     translator = candidate;
@@ -127,7 +125,7 @@ bool TfrmMain::LanguageClick(const QString& id) {
     WaitCursor wait;
     // A file that cannot be read leaves the program in English.
     const bool loaded = Localization.LoadLanguage(language->FileName);
-    UseQtTranslation(loaded ? id : QString());
+    UseQtTranslation(this, loaded ? id : QString());
     for (const char* prefix : kUntranslatedAbout) Localization.AddExclusion(prefix);
     Translator->Localize(this);
     for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == id);
