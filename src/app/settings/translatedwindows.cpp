@@ -58,7 +58,9 @@ std::vector<TTranslatedWindow> BuildList() {
        {}},
       {QStringLiteral("frmFtpModule"),
        [](TfrmMain& main) {
-         const TFtpUploadSettings upload{"ftp.example.com", "21", "user", "", main.Folders.workDir.string(), "/",
+         // The window connects when it is shown: a port on this machine that
+         // no server listens on fails at once and touches no network.
+         const TFtpUploadSettings upload{"127.0.0.1", "9", "user", "", main.Folders.workDir.string(), "/",
                                          "passive",         ""};
          return Make<TfrmFtpModule>(upload, main.Texts, main.Folders.ftpLogDir, &main);
        },
