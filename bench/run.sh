@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks: the archive one (needs zip and unzip on the
 # PATH), the publish one (needs cp), the image import one (needs ImageMagick
 # and libvips' command-line tools) and the FTP upload one (needs lftp and
-# python3-pyftpdlib); what is missing is installed here.
+# python3-pyftpdlib) and the video import one (needs ffmpeg); what is missing
+# is installed here.
 # Usage: bench/run.sh [scratch folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,7 @@ need=()
 command -v convert >/dev/null || need+=(imagemagick)
 command -v vips >/dev/null || need+=(libvips-tools)
 command -v lftp >/dev/null || need+=(lftp)
+command -v ffmpeg >/dev/null || need+=(ffmpeg)
 /usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null || need+=(python3-pyftpdlib)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -20,7 +22,7 @@ fi
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTRELVO_BUILD_BENCH=ON -DTRELVO_BUILD_APP=OFF -DTRELVO_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_archive bench_publish bench_image bench_ftp
+cmake --build build-bench --target bench_archive bench_publish bench_image bench_ftp bench_video_import
 
 ./build-bench/bench/bench_archive "$@"
 ./build-bench/bench/bench_publish ${1:+"$1/publish"}
@@ -39,3 +41,5 @@ image_scratch=${1:+$1/image}
 ./build-bench/bench/bench_image "$photo" ${image_scratch:+"$image_scratch"}
 
 ./build-bench/bench/bench_ftp
+
+./build-bench/bench/bench_video_import ${1:+"$1/video"}

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(jpeg png gif bmp webp_heif project)
+((${#targets[@]})) || targets=(jpeg png gif bmp webp_heif project shop template_package)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   SUDO=()

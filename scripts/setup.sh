@@ -12,7 +12,8 @@ APT_PACKAGES=(
   libsecret-1-dev gnome-keyring dbus-x11 libcpp-httplib-dev
   libgtest-dev xvfb xauth zip unzip libssl-dev
   python3-pyftpdlib python3-openssl openssh-server openssh-client openssl lftp
-  haxe chromium
+  haxe chromium ffmpeg
+  php-cli
 )
 
 SUDO=()

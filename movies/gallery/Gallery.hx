@@ -7,9 +7,6 @@ import flash.events.IOErrorEvent;
 import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
 import flash.events.SecurityErrorEvent;
-import flash.external.ExternalInterface;
-import flash.geom.Point;
-import flash.geom.Rectangle;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.text.TextField;
@@ -88,28 +85,9 @@ class Gallery extends Sprite {
 			start();
 	}
 
-	/**
-	 * The album's folder is the movie's own. A movie loaded by another movie
-	 * may be told the address of the movie that loaded it (the web player does
-	 * so while the album starts); the album then lies in its module folder
-	 * beside that movie.
-	 */
-	function folderAddress():String {
-		var url = loaderInfo == null ? null : loaderInfo.url;
-		if (url == null)
-			return "";
-		var cut = url.indexOf("?");
-		if (cut >= 0)
-			url = url.substr(0, cut);
-		var folder = url.substr(0, url.lastIndexOf("/") + 1);
-		if (!StringTools.endsWith(url.toLowerCase(), "/" + MOVIE))
-			folder += MODULE_FOLDER;
-		return folder;
-	}
-
 	function start() {
 		started = true;
-		base = folderAddress();
+		base = ModulePage.folderAddress(loaderInfo, MOVIE, MODULE_FOLDER);
 		var loader = new URLLoader();
 		loader.addEventListener(Event.COMPLETE, function(_) {
 			try {
@@ -165,14 +143,6 @@ class Gallery extends Sprite {
 	static function size(text:String, fallback:Int):Int {
 		var n = text == null ? null : Std.parseInt(StringTools.trim(text));
 		return n == null || n <= 0 ? fallback : n;
-	}
-
-	/** A photo's address: names in the album's folder are encoded part by part. */
-	function resolve(src:String):String {
-		var p = StringTools.replace(src, "\\", "/");
-		if (~/^[a-zA-Z][a-zA-Z0-9+.-]*:/.match(p) || StringTools.startsWith(p, "/"))
-			return p;
-		return base + [for (part in p.split("/")) StringTools.urlEncode(part)].join("/");
 	}
 
 	// ---------------------------------------------------------------- layout
@@ -324,7 +294,7 @@ class Gallery extends Sprite {
 		largeHit.buttonMode = p.link != "";
 		var event = readySent ? "show" : "ready";
 		readySent = true;
-		large.load(resolve(p.src), p.src, "ratio", function(_) if (current == index) report(event));
+		large.load(ModulePage.resolve(base, p.src), p.src, "ratio", function(_) if (current == index) report(event));
 		showThumbs();
 	}
 
@@ -340,7 +310,7 @@ class Gallery extends Sprite {
 		for (i in 0...count) {
 			var p = photos[first + i];
 			if (reload || thumbs[i].src != p.src)
-				thumbs[i].load(resolve(p.src), p.src, "bestfit", null);
+				thumbs[i].load(ModulePage.resolve(base, p.src), p.src, "bestfit", null);
 			var f = thumbFrames[i];
 			f.graphics.clear();
 			var on = first + i == current;
@@ -372,33 +342,13 @@ class Gallery extends Sprite {
 		message.defaultTextFormat = new TextFormat("Arial", 14, 0xCC3333);
 		message.text = text;
 		addChild(message);
-		callPage(haxe.Json.stringify({module: "gallery", event: "error", message: text}));
+		ModulePage.report(haxe.Json.stringify({module: "gallery", event: "error", message: text}));
 	}
 
 	// ---------------------------------------------------------------- report
 
-	/** The object's area on the stage, through the transforms of the movie that shows the album. */
 	function box(d:DisplayObject):Dynamic {
-		if (stage == null)
-			return null;
-		var r:Rectangle = d.getBounds(d);
-		var a = toStage(d, r.x, r.y), b = toStage(d, r.x + r.width, r.y + r.height);
-		return {
-			x: Math.round(Math.min(a.x, b.x)),
-			y: Math.round(Math.min(a.y, b.y)),
-			w: Math.round(Math.abs(b.x - a.x)),
-			h: Math.round(Math.abs(b.y - a.y))
-		};
-	}
-
-	function toStage(d:DisplayObject, x:Float, y:Float):Point {
-		var p = new Point(x, y);
-		var o = d;
-		while (o != null && o != stage) {
-			p = o.transform.matrix.transformPoint(p);
-			o = o.parent;
-		}
-		return p;
+		return ModulePage.stageBox(stage, d);
 	}
 
 	function report(event:String) {
@@ -434,14 +384,6 @@ class Gallery extends Sprite {
 			next: box(nextButton),
 			link: lastLink
 		};
-		callPage(haxe.Json.stringify(o));
-	}
-
-	/** Calls trelvoModuleReport of the hosting page; harmless where it has none. */
-	static function callPage(json:String) {
-		try {
-			if (ExternalInterface.available)
-				ExternalInterface.call("function(n, a) { if (typeof window[n] === 'function') { window[n](a); } }", "trelvoModuleReport", json);
-		} catch (e:Dynamic) {}
+		ModulePage.report(haxe.Json.stringify(o));
 	}
 }

@@ -108,4 +108,19 @@ TEST(Links, LinkDialogKeepsQuotedTextsClosed) {
     EXPECT_EQ(BuildLinkResult(c.mode, c.showIn, f), c.expected) << static_cast<int>(c.mode) << "/" << static_cast<int>(c.showIn);
 }
 
+TEST(Links, AnchorTags) {
+  const struct {
+    const char* address;
+    const char* target;
+    bool styled;
+    TagPair tags;
+  } cases[] = {
+      {"https://example.org/", "", false, {"<a href=\"https://example.org/\" target=\"\">", "</a>"}},
+      {"page.html", "_blank", true,
+       {"<font color=\"#0000FF\"><u><a href=\"page.html\" target=\"_blank\">", "</a></u></font>"}},
+      {"a\"b", "x\"y", false, {"<a href=\"a%22b\" target=\"x&quot;y\">", "</a>"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnchorTags(c.address, c.target, c.styled), c.tags) << c.address;
+}
+
 }  // namespace

@@ -73,11 +73,6 @@ const char* const kAlwaysMenus[] = {"menuMain_File", "menuMain_File_RecentProjec
                                     "menuMain_Edit", "menuMain_Options", "miViewLanguage", "menuMain_Help"};
 // Entries and buttons whose feature is not built yet: off with and without a project.
 const char* const kNotYetBuilt[] = {
-    "menuMain_File_InstallTemplate", "menuMain_File_UpdateTemplateInProject",
-    "menuMain_Edit_ContactForm", "spbtnContactForm",
-    "butContactLink", "sbContactLink", "menuMain_Edit_ProVideo", "sbProVideo", "bbBuiltInVideoSetting",
-    "menuMain_Edit_ProMusic", "sbProMusic", "bbBuiltInMusicSetting", "menuMain_Edit_ProShopCart", "sbProShopCart",
-    "bbBuiltInShopCartSetting",
     "menuMain_Help_UserGuide", "menuMain_Help_ContactSupport"};
 
 // Opens a menu of the menu bar with Alt and its mnemonic key.

@@ -676,8 +676,6 @@ void TfrmMain::butAdvanceLinkClick() {
 
 void TfrmMain::butTestLinkClick() { trelvo::OpenInShell(StdStr(editLinkSrc->text())); }
 
-// The contact form sets its own link.
-void TfrmMain::butContactLinkClick() {}
 
 // ---------------------------------------------------------------------------
 // "Image/Flash"

@@ -326,6 +326,3 @@ void TfrmMain::sbPClick() {
 void TfrmMain::PAlignClick(QAction* entry) {
   WrapTagTarget(trelvo::ParagraphTags(static_cast<trelvo::ParagraphAlign>(entry->data().toInt())));
 }
-
-// The contact form inserts its own link.
-void TfrmMain::sbContactLinkClick() {}

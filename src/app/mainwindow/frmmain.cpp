@@ -657,13 +657,6 @@ void TfrmMain::SetProjectControlsEnabled(bool enabled) {
 
 QList<QObject*> TfrmMain::CommandsNotYetBuilt() const {
   return {
-      // Templates
-      menuMain_File_InstallTemplate, menuMain_File_UpdateTemplateInProject,
-      // Contact form
-      menuMain_Edit_ContactForm, spbtnContactForm, butContactLink, sbContactLink,
-      // Modules
-      menuMain_Edit_ProVideo, sbProVideo, bbBuiltInVideoSetting, menuMain_Edit_ProMusic, sbProMusic,
-      bbBuiltInMusicSetting, menuMain_Edit_ProShopCart, sbProShopCart, bbBuiltInShopCartSetting,
       // Help pages without an address yet
       menuMain_Help_UserGuide, menuMain_Help_ContactSupport,
   };
@@ -687,6 +680,7 @@ std::unique_ptr<TProject> TfrmMain::CreateProjectObject() const {
     project->ProjectFonts.Clear();
   project->AutoRefresh = Settings.AutoRefresh;
   project->TemplatesDir = Folders.templatesDir;
+  project->UserTemplatesDir = Folders.userTemplatesDir;
   project->Hooks.WriteFonts = [site = project.get()] { trelvo::WriteProjectFonts(*site); };
   return project;
 }
@@ -859,10 +853,6 @@ void TfrmMain::menuMain_Help_AboutClick() {
 
 void TfrmMain::menuMain_Help_HomePageClick() { Preview->OpenUrl(std::string(trelvo::web::kProductHome)); }
 
-// Commands whose features are added by the other parts of the window; they
-// are disabled until then (CommandsNotYetBuilt).
-void TfrmMain::menuMain_File_InstallTemplateClick() {}
-void TfrmMain::menuMain_File_UpdateTemplateInProjectClick() {}
 
 // The Edit menu's site texts: the field on the "Main Information" page.
 void TfrmMain::menuMain_Edit_SiteTitleClick() { FocusSiteText(trelvo::SiteText::Title); }
@@ -876,9 +866,5 @@ void TfrmMain::FocusSiteText(trelvo::SiteText text) {
 }
 
 // Commands of features still to come (disabled through CommandsNotYetBuilt).
-void TfrmMain::spbtnContactFormClick() {}
-// The contact form's part of publishing, filled in with the contact form.
-void TfrmMain::GenerateContactPages(bool /*publishMode*/) {}
-bool TfrmMain::ContactFormSwitchedOn() const { return false; }
 void TfrmMain::menuMain_Help_UserGuideClick() {}
 void TfrmMain::menuMain_Help_ContactSupportClick() {}

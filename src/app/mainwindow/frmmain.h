@@ -158,12 +158,12 @@ class TfrmMain : public QMainWindow {
   static constexpr int kPageMenuHeader = 4;
 
   // ---- contact form ----
-  // Writes the contact form's pages into the working folder's
-  // zqcontent/zqcontact: for the published site (publishMode) or for the
-  // preview. Nothing until the contact form is built.
+  // Reads the contact form's settings from the document into the project's
+  // record and, when the form is switched on, writes its pages into the
+  // working folder's zqcontent/zqcontact: for the published site
+  // (publishMode) or for the preview. A failure is reported.
   void GenerateContactPages(bool publishMode);
-  // The contact form is switched on: publishing takes its pages along. False
-  // until the contact form is built.
+  // The contact form is switched on: publishing takes its pages along.
   bool ContactFormSwitchedOn() const;
 
   // ---- menu tree and item editor ----
@@ -518,8 +518,6 @@ class TfrmMain : public QMainWindow {
   void CreateTextPage();
   void CreateTagButtons();
   // ---- modules (frmmain_modules.cpp) ----
-  // The module's settings window exists.
-  bool ModuleWindowBuilt(trelvo::ModuleKind kind) const;
   // Opens the module's settings window modally, then shows the selected item
   // again and refreshes the preview.
   void RunModuleWindow(trelvo::ModuleKind kind);

@@ -3,6 +3,7 @@
 // "Image/Flash" page) and the choice of a module for an "Image/Flash Album"
 // item.
 #include <filesystem>
+#include <memory>
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +11,9 @@
 
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmprogallery.h"
+#include "app/modules/frmproshopcart.h"
+#include "app/modules/frmpromusic.h"
+#include "app/modules/frmprovideo.h"
 #include "core/modules/modules.h"
 
 namespace fs = std::filesystem;
@@ -30,29 +34,42 @@ const ModuleControls kModuleControls[] = {
     {ModuleKind::Music, &TfrmMain::rbImageFlashBuiltInMusic, &TfrmMain::bbBuiltInMusicSetting},
 };
 
+// The settings window of a module; null while the module has none yet.
+std::unique_ptr<TfrmProModule> NewModuleWindow(ModuleKind kind, const TfrmProModule::Site& site, QWidget* parent) {
+  switch (kind) {
+    case ModuleKind::Gallery:
+      return std::make_unique<TfrmProGallery>(site, parent);
+    case ModuleKind::Video:
+      return std::make_unique<TfrmProVideo>(site, parent);
+    case ModuleKind::Music:
+      return std::make_unique<TfrmProMusic>(site, parent);
+    case ModuleKind::ShopCart:
+      return std::make_unique<TfrmProShopCart>(site, parent);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void TfrmMain::sbProGalleryClick() { RunModuleWindow(ModuleKind::Gallery); }
-// The windows of the other modules come with their features.
-void TfrmMain::sbProVideoClick() {}
-void TfrmMain::sbProMusicClick() {}
-void TfrmMain::sbProShopCartClick() {}
+void TfrmMain::sbProVideoClick() { RunModuleWindow(ModuleKind::Video); }
+void TfrmMain::sbProMusicClick() { RunModuleWindow(ModuleKind::Music); }
+void TfrmMain::sbProShopCartClick() { RunModuleWindow(ModuleKind::ShopCart); }
 
 void TfrmMain::rbImageFlashBuiltInGalleryClick() { ChooseModule(ModuleKind::Gallery); }
 void TfrmMain::rbImageFlashBuiltInVideoClick() { ChooseModule(ModuleKind::Video); }
 void TfrmMain::rbImageFlashBuiltInShopCartClick() { ChooseModule(ModuleKind::ShopCart); }
 void TfrmMain::rbImageFlashBuiltInMusicClick() { ChooseModule(ModuleKind::Music); }
 
-bool TfrmMain::ModuleWindowBuilt(ModuleKind kind) const { return kind == ModuleKind::Gallery; }
-
 void TfrmMain::RunModuleWindow(ModuleKind kind) {
-  if (!Project || !Project->Loaded || !ModuleWindowBuilt(kind)) return;
+  if (!Project || !Project->Loaded) return;
   // The window writes the document: it takes every edit along.
   StorePendingEdits();
   const TfrmProModule::Site site{*Project, Texts, treeMenu, Project->DocPath.parent_path(), Folders.appDir};
   {
-    TfrmProGallery window(site, this);
-    window.Execute();
+    const std::unique_ptr<TfrmProModule> window = NewModuleWindow(kind, site, this);
+    if (!window) return;
+    window->Execute();
   }
   // The module's file and perhaps the items' links have changed: the project
   // has to be saved to keep them.

@@ -24,6 +24,7 @@
 #include "app/common/qtstrings.h"
 #include "app/document/textbinding.h"
 #include "app/mainwindow/frmmain.h"
+#include "app/modules/frmmediaconvert.h"
 #include "core/common/helpers.h"
 #include "core/document/project.h"
 #include "core/settings/text_tables.h"
@@ -308,6 +309,38 @@ std::string TfrmProModule::ImportFile(const fs::path& file) {
     const std::string question = trelvo::FormatText(texts_.Message(trelvo::msg::kAlreadyExistOverwrite), {name});
     return ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
   });
+}
+
+QStringList TfrmProModule::AskForMediaFiles(const char* dialogName, int filterId, trelvo::MediaKind kind) {
+  QFileDialog dialog(this);
+  dialog.setObjectName(QString::fromLatin1(dialogName));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  const int description = kind == trelvo::MediaKind::Video ? trelvo::cap::kVideoFiles : trelvo::cap::kSoundFiles;
+  dialog.setNameFilter(
+      QtFileFilter(trelvo::MediaFilter(texts_.Caption(description), kind, texts_.Filter(filterId))));
+  return ExecFileDialogFiles(dialog);
+}
+
+std::optional<std::string> TfrmProModule::ImportMedia(const fs::path& file, trelvo::MediaKind kind) {
+  if (trelvo::PlaysAsIs(file, kind)) return ImportFile(file);
+
+  // 1. The name: the stem with the played extension, asked about as a copy
+  //    is when a file of that name is there.
+  std::error_code ec;
+  fs::create_directories(MediaFolder(), ec);
+  std::string name = trelvo::ConvertedName(file, kind);
+  if (fs::exists(MediaFolder() / fs::u8path(name), ec)) {
+    const std::string question = trelvo::FormatText(texts_.Message(trelvo::msg::kAlreadyExistOverwrite), {name});
+    if (ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
+      name = trelvo::NumberedFreeName(MediaFolder(), name);
+  }
+
+  // 2. The conversion, in its window.
+  TfrmMediaConvert progress(texts_, this);
+  connect(&progress, &TfrmMediaConvert::ConversionStarted, this, &TfrmProModule::MediaConversionStarted);
+  if (!progress.Convert(file, MediaFolder() / fs::u8path(name), kind)) return std::nullopt;
+  return name;
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/modules/media_convert.h"
 #include "core/modules/modules.h"
 
 namespace trelvo {
@@ -32,6 +33,7 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TfrmMediaConvert;
 
 class TfrmProModule : public QDialog {
   Q_OBJECT
@@ -83,6 +85,10 @@ class TfrmProModule : public QDialog {
   void bbMoveDownClick();
   void TreeMenuChange();
 
+ signals:
+  // A file is being converted on import in window (tests press its Cancel).
+  void MediaConversionStarted(TfrmMediaConvert* window);
+
  protected:
   // listName and treeName: the object names of the item list and the tree.
   TfrmProModule(trelvo::ModuleKind kind, const Site& site, const char* listName, const char* treeName,
@@ -117,6 +123,15 @@ class TfrmProModule : public QDialog {
   // Copies a file into the media folder, asking before an existing file of
   // that name is replaced; the file name used.
   std::string ImportFile(const std::filesystem::path& file);
+  // Asks for video or sound files: the kinds the movies play and those
+  // converted on import first, then the filter table's own filter.
+  QStringList AskForMediaFiles(const char* dialogName, int filterId, trelvo::MediaKind kind);
+  // Brings a video or sound file into the media folder: a file the movies
+  // play is copied as ImportFile does; any other is converted, in a progress
+  // window with Cancel, under its stem with the played extension (the same
+  // question when that name is taken). The file name used; none when the user
+  // cancelled or the file cannot be converted (reported), nothing left then.
+  std::optional<std::string> ImportMedia(const std::filesystem::path& file, trelvo::MediaKind kind);
   // The file a record names in the media folder; empty for a name that leads
   // out of it.
   std::filesystem::path MediaFile(const std::string& name) const;

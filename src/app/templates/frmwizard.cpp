@@ -484,7 +484,9 @@ void TfrmWizard::cbxProThemeListChange() {
 }
 
 void TfrmWizard::BuildEntryList() {
-  entries_ = trelvo::ScanTemplateLibrary(main_.Folders.templatesDir, main_.Themes, themeIndex_);
+  // The templates installed into the data folder, then the application's.
+  entries_ = trelvo::ScanTemplateLibraries({main_.Folders.userTemplatesDir, main_.Folders.templatesDir}, main_.Themes,
+                                           themeIndex_);
   imLstSel_.clear();
   for (const trelvo::TemplateEntry& entry : entries_)
     imLstSel_.append(Thumbnail(trelvo::EntryThumbnail(entry, main_.Folders.appDir)));

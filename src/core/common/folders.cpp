@@ -40,6 +40,7 @@ AppFolders AppFolders::Make(const fs::path& appDir, const fs::path& dataDir) {
   folders.previewDir = dataDir / "preview";
   folders.workDir = dataDir / "tmp";
   folders.installDir = dataDir / "install";
+  folders.userTemplatesDir = dataDir / "templates" / "pro";
   const fs::path writable = WritableAppFolder(appDir, dataDir);
   folders.settingsFile = writable / "trelvo.xml";
   folders.resizerSettingsFile = writable / "IodSett.ini";

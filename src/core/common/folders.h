@@ -14,6 +14,7 @@ struct AppFolders {
   fs::path languagesDir;    // appDir/Languages
   fs::path sampleProjectDir;// appDir/sampleproject
   fs::path templatesDir;    // appDir/templates/pro
+  fs::path userTemplatesDir;  // dataDir/templates/pro: templates installed while appDir is read-only
   fs::path imagesDir;       // appDir/images, or dataDir/images when appDir is read-only
   fs::path bgMusicDir;      // appDir/bgmusic, or dataDir/bgmusic when appDir is read-only: the music library
   fs::path shippedBgMusicDir;  // appDir/bgmusic: the pieces that come with the program

@@ -205,7 +205,7 @@ SiteObjectsUpgrade UpgradeSiteObjects(TProject& project) {
 
   const std::string id = Trim(root.attribute("id").value());
   if (id.empty()) return result;
-  result.MovieReplaced = ReplaceFileWithCopy(project.TemplatesDir / fs::u8path(id) / "index.swf",
+  result.MovieReplaced = ReplaceFileWithCopy(project.InstalledTemplateFolder(id) / "index.swf",
                                              project.DocPath.parent_path() / "index.swf");
   return result;
 }

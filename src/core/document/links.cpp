@@ -95,4 +95,10 @@ LinkDialogResult BuildLinkResult(LinkDialogMode mode, LinkShowIn showIn, const L
   return result;
 }
 
+TagPair AnchorTags(std::string_view address, std::string_view target, bool styled) {
+  TagPair tags{"<a href=\"" + HrefPart(address) + "\" target=\"" + ReplaceAll(target, '"', "&quot;") + "\">", "</a>"};
+  if (styled) tags = {"<font color=\"#0000FF\"><u>" + tags.open, tags.close + "</u></font>"};
+  return tags;
+}
+
 }  // namespace trelvo

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/common/web_addresses.h"
+#include "core/document/text_edit.h"
 
 namespace trelvo {
 
@@ -63,5 +64,13 @@ struct LinkDialogResult {
 // single quote inside the javascript call "%27", and a double quote in the
 // target name "&quot;". The description is page text and may hold tags.
 LinkDialogResult BuildLinkResult(LinkDialogMode mode, LinkShowIn showIn, const LinkDialogFields& fields);
+
+// The anchor of the add-link form (the shopping cart's text tool bar):
+//   <a href="ADDRESS" target="TARGET"> </a>
+// or, with the link style,
+//   <font color="#0000FF"><u><a href="ADDRESS" target="TARGET"> </a></u></font>
+// The target is "" for the same window. A double quote in the address becomes
+// "%22", in the target "&quot;", as in the link dialog.
+TagPair AnchorTags(std::string_view address, std::string_view target, bool styled);
 
 }  // namespace trelvo

@@ -625,12 +625,19 @@ std::optional<std::string> TProject::HeldPageBackgroundImage() const {
   return std::string(htmldata.child("HTMLBGImage").attribute("src").value());
 }
 
+fs::path TProject::InstalledTemplateFolder(const std::string& id) const {
+  std::error_code ec;
+  if (!UserTemplatesDir.empty() && !id.empty() && fs::is_directory(UserTemplatesDir / fs::u8path(id), ec))
+    return UserTemplatesDir / fs::u8path(id);
+  return TemplatesDir / fs::u8path(id);
+}
+
 bool TProject::LoadTemplateOriginal() {
   SiteObjects.OriginalHasSiteImages = false;
   if (!Loaded) return false;
   const std::string id = TrimBlanks(Doc.document_element().attribute("id").value());
   pugi::xml_document original;
-  const fs::path file = TemplatesDir / fs::u8path(id) / "original" / "index.xml";
+  const fs::path file = InstalledTemplateFolder(id) / "original" / "index.xml";
   if (!original.load_file(file.c_str())) return false;
   const bool originalHas = static_cast<bool>(original.select_node("/template/siteobject/siteimages"));
   const bool projectHas = CountNodes("/template/siteobject/siteimages") > 0;

@@ -12,6 +12,7 @@
 
 #include "core/design/fonts.h"
 #include "core/design/site_objects.h"
+#include "core/modules/contact_form_setting.h"
 
 namespace trelvo {
 
@@ -129,9 +130,18 @@ class TProject {
   // The template's image slots and the flags of the two documents; filled by
   // LoadTemplateOriginal (the flags) and ReadSiteObjects.
   TSiteObjects SiteObjects;
+  // The contact form's settings: off and empty until the contact form
+  // commands read them from the document.
+  TContactFormSetting ContactFormSetting;
 
   // templates/pro of the application folder, for LoadTemplateOriginal.
   fs::path TemplatesDir;
+  // The data folder's template library, which holds the templates installed
+  // while the application folder could not be written; searched first.
+  fs::path UserTemplatesDir;
+  // The installed template's folder: UserTemplatesDir/id when that is a
+  // folder, TemplatesDir/id otherwise.
+  fs::path InstalledTemplateFolder(const std::string& id) const;
   ProjectHooks Hooks;
   // The node selected in the menu tree; none before the first selection.
   std::optional<ItemRef> Selected;

@@ -247,6 +247,14 @@ TagPair FontFaceTags(std::string_view face, Color color, int sizePoints, bool un
   return tags;
 }
 
+TagPair FontFaceStyleTags(std::string_view face, Color color, int sizePoints, bool bold, bool italic,
+                          bool underline) {
+  TagPair tags = FontFaceTags(face, color, sizePoints, underline);
+  if (bold) tags = {"<b>" + tags.open, tags.close + "</b>"};
+  if (italic) tags = {"<i>" + tags.open, tags.close + "</i>"};
+  return tags;
+}
+
 TagPair ParagraphTags(ParagraphAlign align) {
   const char* name = "left";
   switch (align) {

@@ -94,6 +94,11 @@ TagPair FontColorTags(Color color);
 // The font dialog: <font face="FACE" color="#RRGGBB" size="N"> </font>, inside
 // <u> </u> when underline was chosen. The face goes in as the dialog gives it.
 TagPair FontFaceTags(std::string_view face, Color color, int sizePoints, bool underline);
+// The shopping cart's font button uses the dialog's bold and italic too:
+// <i>, <b>, <u> as chosen (in this order), then the font tag; closed in the
+// reverse order.
+TagPair FontFaceStyleTags(std::string_view face, Color color, int sizePoints, bool bold, bool italic,
+                          bool underline);
 
 // The entries of the paragraph menu; the values are the entries' tags.
 enum class ParagraphAlign { Left = 0, Center = 1, Right = 2, Justify = 3 };

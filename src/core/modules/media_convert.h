@@ -25,6 +25,10 @@ bool PlaysAsIs(const fs::path& file, MediaKind kind);
 // The name the file gets in the module folder: its own name when it plays as
 // it is, otherwise its stem with ".flv" or ".mp3".
 std::string ConvertedName(const fs::path& file, MediaKind kind);
+// The filter of an open dialog for a kind: first "<description> (*.flv;*.mp4;
+// ...)" with every extension of MediaExtensions, then the entries of
+// tableFilter ("Name|patterns|Name|patterns" as the filter table holds them).
+std::string MediaFilter(const std::string& description, MediaKind kind, const std::string& tableFilter);
 
 // A conversion that failed or was cancelled; what() tells the user why.
 class MediaConvertError : public std::runtime_error {
@@ -37,11 +41,17 @@ class MediaConvertError : public std::runtime_error {
   bool cancelled_;
 };
 
-// Converts source into target (a file that does not exist yet). Video wider
+// The ffmpeg command (program and arguments) that converts source into
+// output, as ConvertMedia runs it. The source is asked first what it holds;
+// one that is no media of the kind throws MediaConvertError.
+std::vector<std::string> ConversionCommand(const fs::path& source, const fs::path& output, MediaKind kind);
+
+// Converts source into target. Video wider
 // than 640 pixels is scaled down to 640, its proportions kept. progress is
 // called now and then on the calling thread with the part done (0 to 1);
-// returning false cancels. On failure or cancel nothing is left at target and
-// MediaConvertError is thrown.
+// returning false cancels. The result is written beside target and takes its
+// name only when complete (replacing a file of that name). On failure or
+// cancel nothing is left in target's folder and MediaConvertError is thrown.
 void ConvertMedia(const fs::path& source, const fs::path& target, MediaKind kind,
                   const std::function<bool(double done)>& progress);
 

@@ -69,6 +69,7 @@ constexpr Entry kEnglishMessages[] = {
          "its name must not be empty and must not contain \"/\", \"\\\" or \"..\"."},
     {42, "autorun.inf has been written to [%s], but the CD-ROM launcher autorun.exe is missing from the program "
          "folder. Put a launcher named autorun.exe beside autorun.inf before you burn the CD."},
+    {55, "%s cannot be added: it could not be converted into a file the site plays.\n%s"},
 };
 
 // Captions.
@@ -116,6 +117,9 @@ constexpr Entry kEnglishCaptions[] = {
     {42, "Full"},
     {43, "ALL Templates"},
     {44, "Connected to your server successfully!"},
+    {55, "Video Files"},
+    {56, "Sound Files"},
+    {57, "Converting %s ..."},
 };
 
 template <size_t N, size_t M>

@@ -61,9 +61,14 @@ inline constexpr int kCannotPublish = 18;
 inline constexpr int kExitTrelvo = 22;
 inline constexpr int kFtpHostWithScheme = 29;
 inline constexpr int kAlreadyExistOverwrite = 30;
+inline constexpr int kInvalidItemPrice = 31;
+inline constexpr int kOldShopCart = 32;
+inline constexpr int kNoPaypalAccount = 33;
 inline constexpr int kNotAnInteger = 35;
 inline constexpr int kBadStyleName = 41;
 inline constexpr int kAutorunLauncherMissing = 42;
+inline constexpr int kOldMusicPlayer = 34;
+inline constexpr int kMediaNotConverted = 55;
 }  // namespace msg
 
 namespace cap {
@@ -83,13 +88,20 @@ inline constexpr int kFontLabel = 27;
 inline constexpr int kDefaultFont = 28;
 inline constexpr int kClose = 33;
 inline constexpr int kFtpConnected = 44;
+inline constexpr int kVideoFiles = 55;
+inline constexpr int kSoundFiles = 56;
+inline constexpr int kConvertingMedia = 57;
 }  // namespace cap
 
 namespace filt {
 inline constexpr int kText = 8;
 inline constexpr int kMusic = 9;
 inline constexpr int kProjects = 10;
+inline constexpr int kVideo = 12;
 inline constexpr int kGalleryImages = 13;
+inline constexpr int kSongs = 14;
+inline constexpr int kShopImage = 16;
+inline constexpr int kShopImages = 17;
 }  // namespace filt
 
 }  // namespace trelvo

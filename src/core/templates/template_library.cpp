@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <system_error>
 
 #include <pugixml.hpp>
@@ -187,7 +188,16 @@ bool TProThemeSetting::ThemeHolds(std::size_t index, const std::string& template
 
 std::vector<TemplateEntry> ScanTemplateLibrary(const fs::path& templatesDir, const TProThemeSetting& themes,
                                                int themeIndex) {
-  const std::vector<fs::path> all = SubFolders(templatesDir);
+  return ScanTemplateLibraries({templatesDir}, themes, themeIndex);
+}
+
+std::vector<TemplateEntry> ScanTemplateLibraries(const std::vector<fs::path>& libraries,
+                                                 const TProThemeSetting& themes, int themeIndex) {
+  std::vector<fs::path> all;
+  std::set<std::string> ids;
+  for (const fs::path& library : libraries)
+    for (fs::path& folder : SubFolders(library))
+      if (ids.insert(folder.filename().string()).second) all.push_back(std::move(folder));
   if (themeIndex <= kAllTemplates) return EntriesOf(all);
 
   const std::size_t theme = static_cast<std::size_t>(themeIndex - 1);

@@ -65,6 +65,11 @@ inline constexpr int kAllTemplates = 0;
 // last theme lists nothing; a missing folder gives an empty list.
 std::vector<TemplateEntry> ScanTemplateLibrary(const fs::path& templatesDir, const TProThemeSetting& themes,
                                                int themeIndex);
+// The same over several libraries (the data folder's and the application
+// folder's): a template ID found in an earlier library hides the template of
+// that ID in the later ones; the entries are ordered as one library's.
+std::vector<TemplateEntry> ScanTemplateLibraries(const std::vector<fs::path>& libraries,
+                                                 const TProThemeSetting& themes, int themeIndex);
 
 // The thumbnail of an entry: its own thumb.jpg, else thumb.jpg of appDir, else
 // an empty path.

@@ -1,0 +1,189 @@
+// The File menu's template commands as the user runs them: a package chosen
+// in the open dialog is installed and reported, the wizard lists templates
+// from both libraries, a bad package installs nothing, and the open
+// project's movies are updated from the installed template.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zip.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/mainwindow/frmmain.h"
+#include "app/templates/frmwizard.h"
+
+#include "support/app_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kShipped = fs::path(TRELVO_APP_DIR);
+
+// Writes a zip archive with the entries (name, data) exactly as given.
+bool MakeZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+  int code = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!za) return false;
+  for (const auto& [name, data] : entries) {
+    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
+    if (!src || zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
+      zip_discard(za);
+      return false;
+    }
+  }
+  return zip_close(za) == 0;
+}
+
+std::vector<std::pair<std::string, std::string>> Package(const std::string& id) {
+  return {{"index.swf", "FWS package movie"},
+          {"original/index.xml", "<template id=\"" + id + "\" version=\"2\"><mainmenu/></template>"},
+          {"original/thumb.jpg", "thumb"}};
+}
+
+QStringList Texts(const QListWidget* list) {
+  QStringList texts;
+  for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
+  return texts;
+}
+
+}  // namespace
+
+class TestTemplatePackage : public WindowTest {
+  Q_OBJECT
+
+ private:
+  fs::path Base() const { return fs::path(root_->path().toStdString()); }
+  QString Q(const fs::path& path) const { return QString::fromStdString(path.string()); }
+
+  // Install Template from the File menu with file chosen in the dialog;
+  // the messages it showed.
+  QStringList InstallFromMenu(const fs::path& file) {
+    messages_->messages.clear();
+    FileDialogAnswer answer(Q(file));
+    w_->menuMain_File_InstallTemplate->trigger();
+    if (answer.asked.size() != 1 || answer.asked[0].objectName != QStringLiteral("ODInstallTemplate")) return {"no dialog"};
+    const QStringList texts = messages_->Texts();
+    messages_->messages.clear();
+    return texts;
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(MakeFolders());
+    WriteSiteDocument(folders_, kSmallSiteDocument);
+    QVERIFY(OpenWindow());
+  }
+
+  void cleanup() {
+    QVERIFY2(UnexpectedMessages().isEmpty(), qPrintable(UnexpectedMessages()));
+    Finish();
+  }
+
+  void installsAPackageChosenInTheDialog() {
+    QVERIFY(!w_->CommandsNotYetBuilt().contains(w_->menuMain_File_InstallTemplate));
+    QVERIFY(w_->menuMain_File_InstallTemplate->isEnabled());
+    QVERIFY(MakeZip(Base() / "1234.zip", Package("1234")));
+    {
+      FileDialogAnswer answer(Q(Base() / "1234.zip"));
+      w_->menuMain_File_InstallTemplate->trigger();
+      QCOMPARE(answer.asked.size(), 1);
+      QCOMPARE(answer.asked[0].mode, QFileDialog::AcceptOpen);
+      QCOMPARE(answer.asked[0].filters, QStringList{QStringLiteral("*.zip")});
+    }
+    QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("Template ID: 1234 installed")});
+    QCOMPARE(messages_->Types(), QList<MsgType>{MsgType::Information});
+    messages_->messages.clear();
+    QCOMPARE(ReadText(folders_.templatesDir / "1234" / "index.swf"), std::string("FWS package movie"));
+    QVERIFY(fs::exists(folders_.templatesDir / "1234" / "original" / "thumb.jpg"));
+    QVERIFY(IsEmptyFolder(folders_.installDir));
+
+    // Cancelled: nothing.
+    FileDialogAnswer cancelled;
+    w_->menuMain_File_InstallTemplate->trigger();
+    QVERIFY(messages_->messages.isEmpty());
+  }
+
+  void aBadPackageInstallsNothing() {
+    std::vector<std::pair<std::string, std::string>> escaping = Package("1234");
+    escaping.emplace_back("../../escaped.txt", "evil");
+    QVERIFY(MakeZip(Base() / "escaping.zip", escaping));
+    QCOMPARE(InstallFromMenu(Base() / "escaping.zip"), QStringList{QStringLiteral("Invalid template package.")});
+    QVERIFY(MakeZip(Base() / "badid.zip", Package("../1234")));
+    QCOMPARE(InstallFromMenu(Base() / "badid.zip"), QStringList{QStringLiteral("Invalid template package.")});
+    QVERIFY(MakeZip(Base() / "nothumb.zip", {Package("1234")[0], Package("1234")[1]}));
+    QCOMPARE(InstallFromMenu(Base() / "nothumb.zip"), QStringList{QStringLiteral("Invalid template package.")});
+    WriteText(Base() / "text.zip", "not an archive");
+    QCOMPARE(InstallFromMenu(Base() / "text.zip"),
+             (QStringList{QStringLiteral("Wrong file project!"), QStringLiteral("Invalid template package.")}));
+    std::vector<std::pair<std::string, std::string>> badXml = Package("1234");
+    badXml[1].second = "<template id=\"1234\">";
+    QVERIFY(MakeZip(Base() / "badxml.zip", badXml));
+    QCOMPARE(InstallFromMenu(Base() / "badxml.zip"), QStringList{QStringLiteral("Error in opening XML file")});
+
+    QVERIFY(!fs::exists(folders_.templatesDir / "1234"));
+    QVERIFY(!fs::exists(folders_.appDir / "templates" / "pro" / "..1234"));
+    QVERIFY(!fs::exists(folders_.dataDir / "escaped.txt"));
+    QVERIFY(!fs::exists(Base() / "data" / "escaped.txt"));
+  }
+
+  // Templates of the data folder's library (installed while the application
+  // folder could not be written) are offered beside the application's.
+  void theWizardListsBothLibraries() {
+    WriteText(folders_.userTemplatesDir / "2000" / "original" / "index.xml", "<template id=\"2000\"/>");
+    fs::copy_file(kShipped / "empty.html", folders_.appDir / "empty.html");
+    TfrmWizard wizard(*w_);
+    wizard.show();
+    wizard.butNext->click();
+    QCOMPARE(Texts(wizard.lwFiles), (QStringList{"sample1 : original", "2000 : original"}));
+  }
+
+  void updateReplacesTheMoviesTheProjectUses() {
+    QVERIFY(!w_->CommandsNotYetBuilt().contains(w_->menuMain_File_UpdateTemplateInProject));
+    QVERIFY(w_->menuMain_File_UpdateTemplateInProject->isEnabled());
+    WriteText(folders_.templatesDir / "sample1" / "index.swf", "FWS new template movie");
+    WriteText(folders_.appDir / "zqpromusic" / "music.swf", "FWS new music");
+    WriteText(folders_.appDir / "zqprogallery" / "gallery.swf", "FWS new gallery");
+    WriteText(folders_.workDir / "index.swf", "FWS old template movie");
+    WriteText(folders_.workDir / "zqcontent" / "zqpromusic" / "music.swf", "FWS old music");
+    const std::string document = ReadText(folders_.workDir / "index.xml");
+    w_->Project->ClearModified();
+
+    w_->menuMain_File_UpdateTemplateInProject->trigger();
+    QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("Template Updated.")});
+    messages_->messages.clear();
+    QCOMPARE(ReadText(folders_.workDir / "index.swf"), std::string("FWS new template movie"));
+    QCOMPARE(ReadText(folders_.workDir / "zqcontent" / "zqpromusic" / "music.swf"), std::string("FWS new music"));
+    QVERIFY(!fs::exists(folders_.workDir / "zqcontent" / "zqprogallery"));
+    QCOMPARE(ReadText(folders_.workDir / "index.xml"), document);
+    // Saving puts the new movies into the project file.
+    QVERIFY(w_->Project->Modified);
+  }
+
+  void updateWithoutTheInstalledTemplateDoesNothing() {
+    WriteText(folders_.workDir / "index.swf", "FWS old template movie");
+    w_->Project->ClearModified();
+    w_->menuMain_File_UpdateTemplateInProject->trigger();
+    QVERIFY(messages_->messages.isEmpty());
+    QCOMPARE(ReadText(folders_.workDir / "index.swf"), std::string("FWS old template movie"));
+    QVERIFY(!w_->Project->Modified);
+  }
+
+  // Install Template needs no open project; the update does.
+  void installWithoutAProject() {
+    w_->menuMain_File_CloseProject->trigger();
+    messages_->messages.clear();
+    QVERIFY(!w_->menuMain_File_UpdateTemplateInProject->isEnabled());
+    QVERIFY(w_->menuMain_File_InstallTemplate->isEnabled());
+    QVERIFY(MakeZip(Base() / "55.zip", Package("55")));
+    QCOMPARE(InstallFromMenu(Base() / "55.zip"), QStringList{QStringLiteral("Template ID: 55 installed")});
+  }
+};
+
+TRELVO_APP_TEST_MAIN(TestTemplatePackage)
+#include "tst_templatepackage.moc"
