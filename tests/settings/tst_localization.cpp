@@ -149,7 +149,8 @@ std::optional<std::pair<int, int>> NeededAndGiven(QWidget* control) {
     if (push->text().isEmpty()) return std::nullopt;
     constexpr int kStyleMinimum = 80;
     int needed = push->sizeHint().width();
-    if (needed <= kStyleMinimum) {
+    // A style sheet's button (a link) has no such minimum: its hint counts.
+    if (needed <= kStyleMinimum && push->styleSheet().isEmpty()) {
       QString shown = push->text();
       shown.remove(u'&');
       needed = push->fontMetrics().horizontalAdvance(shown) + 8;

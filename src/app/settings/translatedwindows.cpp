@@ -11,7 +11,12 @@
 #include "app/images/frmimgresize.h"
 #include "app/mainwindow/frmabout.h"
 #include "app/mainwindow/frmmain.h"
+#include "app/modules/frmcontactform.h"
+#include "app/modules/frmmediaconvert.h"
 #include "app/modules/frmprogallery.h"
+#include "app/modules/frmpromusic.h"
+#include "app/modules/frmproshopcart.h"
+#include "app/modules/frmprovideo.h"
 #include "app/preview/frmsecurereminder.h"
 #include "app/projectfiles/frmprogressbar.h"
 #include "app/publish/frmdefltftpsettings.h"
@@ -24,6 +29,11 @@
 #include "app/templates/frmwizard.h"
 
 namespace {
+
+// What a module's settings window works on, as the main window hands it over.
+TfrmProModule::Site ModuleSite(TfrmMain& main) {
+  return {*main.Project, main.Texts, main.treeMenu, main.Project->DocPath.parent_path(), main.Folders.appDir};
+}
 
 template <typename Window, typename... Args>
 std::unique_ptr<QWidget> Make(Args&&... args) {
@@ -89,6 +99,26 @@ std::vector<TTranslatedWindow> BuildList() {
          return Make<TfrmProGallery>(site, &main);
        },
        {QStringLiteral("lbMenuSelected"), QStringLiteral("lbTemplateSizeWH")}},
+      {QStringLiteral("frmProVideo"),
+       [](TfrmMain& main) { return Make<TfrmProVideo>(ModuleSite(main), &main); },
+       {QStringLiteral("lbMenuSelected"), QStringLiteral("lbTemplateSizeWH")}},
+      {QStringLiteral("frmProMusic"),
+       [](TfrmMain& main) { return Make<TfrmProMusic>(ModuleSite(main), &main); },
+       {QStringLiteral("lbMenuSelected"), QStringLiteral("lbTemplateSizeWH")}},
+      {QStringLiteral("frmProShopCart"),
+       [](TfrmMain& main) { return Make<TfrmProShopCart>(ModuleSite(main), &main); },
+       // The currency codes are PayPal's.
+       {QStringLiteral("lbMenuSelected"), QStringLiteral("lbTemplateSizeWH"), QStringLiteral("cbCurrency")}},
+      {QStringLiteral("frmContactForm"),
+       [](TfrmMain& main) {
+         const TfrmContactForm::PreviewSite preview{main.Folders.appDir / "zqcontact",
+                                                    main.Folders.workDir / "zqcontent" / "zqcontact",
+                                                    [](const std::filesystem::path&) {}};
+         return Make<TfrmContactForm>(main.Project->ContactFormSetting, main.Texts, preview, &main);
+       },
+       {}},
+      {QStringLiteral("frmMediaConvert"), [](TfrmMain& main) { return Make<TfrmMediaConvert>(main.Texts, &main); },
+       {}},
       {QStringLiteral("frmImageManager"),
        [](TfrmMain& main) { return Make<TfrmImageManager>(*main.Project, main.Texts, main.treeMenu, &main); },
        {QStringLiteral("cbImageTarget"), QStringLiteral("cbResizeMethodIM"), QStringLiteral("lbSizeInfo"),
