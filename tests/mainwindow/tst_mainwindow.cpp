@@ -1,6 +1,7 @@
 // The main window in this process: project controls and the commands not yet
 // built, the recent projects and Help menus, opening a site from the working
 // folder, the close sequence and the general error report.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -227,11 +228,13 @@ class TestMainWindow : public QObject {
     QCOMPARE(w->windowTitle(), QString::fromStdString(projectFile) + QStringLiteral(" - Trelvo Flash Website Builder"));
     VerifyProjectControls(*w, true);
 
-    // The left page control: narrow for "Menus", wide for "HTML".
+    // The left page control: narrow for "Menus" (160 pixels, or as wide as
+    // its texts need), wide for "HTML".
     w->pagecontrolTop->setCurrentIndex(2);
     QCOMPARE(w->dfsSplitter2->sizes().first(), 600);
     w->pagecontrolTop->setCurrentIndex(1);
-    QCOMPARE(w->dfsSplitter2->sizes().first(), 160);
+    QCOMPARE(w->dfsSplitter2->sizes().first(), std::max(160, w->pagecontrolTop->minimumWidth()));
+    QVERIFY(w->radioItemTypeNotUsed->width() >= w->radioItemTypeNotUsed->minimumSizeHint().width());
 
     // Back to no project.
     w->SetProjectControlsEnabled(false);

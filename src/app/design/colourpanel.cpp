@@ -74,6 +74,7 @@ TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()
   editColor = NewColourField(groupColors, names.colourField);
   pickimage = NewSwatch(groupColors, names.colourSwatch);
   auto* alphaCaption = new QLabel(tr("Opacity"), groupColors);
+  alphaCaption->setObjectName(QStringLiteral("labelAlphaCaption"));
   trackAlpha = new QSlider(Qt::Horizontal, groupColors);
   trackAlpha->setObjectName(QString::fromLatin1(names.alphaSlider));
   trackAlpha->setRange(0, 100);

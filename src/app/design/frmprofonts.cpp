@@ -118,8 +118,10 @@ void TfrmProFonts::BuildGroup(int group, QGridLayout* grid) {
   g.menuAlign = new QMenu(g.butAlign);
   g.menuAlign->setObjectName(QString::fromLatin1(ObjectName("menuAlign", slot)));
   const QString names[] = {tr("&Left"), tr("&Center"), tr("&Right")};
+  static constexpr const char* kAlignEntryNames[] = {"miAlignLeft", "miAlignCenter", "miAlignRight"};
   for (int align = 0; align < 3; ++align) {
     QAction* action = g.menuAlign->addAction(names[align]);
+    action->setObjectName(QString::fromLatin1(kAlignEntryNames[align]));
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, group, align] { AlignChosen(group, align); });
   }

@@ -66,7 +66,7 @@ TFontColorDialog::TFontColorDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(fontChooser, 1);
 
   auto* row = new QHBoxLayout();
-  auto* colorLabel = new QLabel(tr("Color:"), this);
+  auto* colorLabel = NewLabel(this, "lblColor", tr("Color:"));
   butColor = NewButton(this, "butColor", QString());
   butColor->setMinimumWidth(60);
   colorLabel->setBuddy(butColor);

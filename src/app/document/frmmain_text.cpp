@@ -155,7 +155,12 @@ void TfrmMain::CreateTagButtons() {
   pmPAlign->setObjectName(QStringLiteral("pmPAlign"));
   const char* const alignments[] = {QT_TR_NOOP("Left"), QT_TR_NOOP("Center"), QT_TR_NOOP("Right"),
                                     QT_TR_NOOP("Justify")};
-  for (int tag = 0; tag < 4; ++tag) pmPAlign->addAction(tr(alignments[tag]))->setData(tag);
+  const char* const names[] = {"miPAlignLeft", "miPAlignCenter", "miPAlignRight", "miPAlignJustify"};
+  for (int tag = 0; tag < 4; ++tag) {
+    QAction* entry = pmPAlign->addAction(tr(alignments[tag]));
+    entry->setObjectName(QString::fromLatin1(names[tag]));
+    entry->setData(tag);
+  }
   connect(pmPAlign, &QMenu::triggered, this, &TfrmMain::PAlignClick);
 }
 

@@ -198,7 +198,7 @@ QWidget* TfrmImgResize::BuildChoosePanel() {
   auto* grid = new QGridLayout(pnlOpen);
 
   auto* pathRow = new QHBoxLayout();
-  pathRow->addWidget(new QLabel(tr("Image:"), pnlOpen));
+  pathRow->addWidget(NewLabel(pnlOpen, "lblOpenImage", tr("Image:")));
   lblOImgPth = NewLabel(pnlOpen, "lblOImgPth", QString());
   lblOImgPth->setTextFormat(Qt::PlainText);
   pathRow->addWidget(lblOImgPth, 1);
@@ -206,7 +206,7 @@ QWidget* TfrmImgResize::BuildChoosePanel() {
 
   auto* left = new QVBoxLayout();
   auto* typeRow = new QHBoxLayout();
-  typeRow->addWidget(new QLabel(tr("File Type"), pnlOpen));
+  typeRow->addWidget(NewLabel(pnlOpen, "lblFileType", tr("File Type")));
   cbxFlType = new QComboBox(pnlOpen);
   cbxFlType->setObjectName(QStringLiteral("cbxFlType"));
   typeRow->addWidget(cbxFlType, 1);
@@ -246,7 +246,7 @@ QWidget* TfrmImgResize::BuildChoosePanel() {
   radios->addStretch(1);
   right->addLayout(radios);
   auto* modeRow = new QHBoxLayout();
-  modeRow->addWidget(new QLabel(tr("Display Method"), pnlOpen));
+  modeRow->addWidget(NewLabel(pnlOpen, "lblOpenDisplayMethod", tr("Display Method")));
   cbResizeMethodImport = new QComboBox(pnlOpen);
   cbResizeMethodImport->setObjectName(QStringLiteral("cbResizeMethodImport"));
   modeRow->addWidget(cbResizeMethodImport);
@@ -278,7 +278,7 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   auto* layout = new QVBoxLayout(pnlResize);
 
   auto* pathRow = new QHBoxLayout();
-  pathRow->addWidget(new QLabel(tr("Image:"), pnlResize));
+  pathRow->addWidget(NewLabel(pnlResize, "lblResizeImage", tr("Image:")));
   lblRImgPth = NewLabel(pnlResize, "lblRImgPth", QString());
   lblRImgPth->setTextFormat(Qt::PlainText);
   pathRow->addWidget(lblRImgPth, 1);
@@ -303,15 +303,15 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   edFixHeight = newSizeField("edFixHeight", true);
   edUsrWidth = newSizeField("edUsrWidth", false);
   edUsrHeight = newSizeField("edUsrHeight", false);
-  sizes->addWidget(new QLabel(tr("Real Image Size (px) :"), pnlResize), 0, 0);
+  sizes->addWidget(NewLabel(pnlResize, "lblRealSize", tr("Real Image Size (px) :")), 0, 0);
   sizes->addWidget(edFixWidth, 0, 1);
   sizes->addWidget(new QLabel(QStringLiteral("x"), pnlResize), 0, 2);
   sizes->addWidget(edFixHeight, 0, 3);
-  sizes->addWidget(new QLabel(tr("User Image Size (px) :"), pnlResize), 1, 0);
+  sizes->addWidget(NewLabel(pnlResize, "lblUserSize", tr("User Image Size (px) :")), 1, 0);
   sizes->addWidget(edUsrWidth, 1, 1);
   sizes->addWidget(new QLabel(QStringLiteral("x"), pnlResize), 1, 2);
   sizes->addWidget(edUsrHeight, 1, 3);
-  sizes->addWidget(new QLabel(tr("quality"), pnlResize), 1, 4);
+  sizes->addWidget(NewLabel(pnlResize, "lblQuality", tr("quality")), 1, 4);
   comboQuality = new QComboBox(pnlResize);
   comboQuality->setObjectName(QStringLiteral("comboQuality"));
   for (int i = 0; i < 3; ++i) comboQuality->addItem(Caption(kCapQualityHigh + i));
@@ -338,17 +338,17 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   tbContrast = newSlider("tbContrast", 100);
   lblBrightValue = NewLabel(pnlResize, "lblBrightValue", QString::number(tbBright->value() / 2));
   lblContrastValue = NewLabel(pnlResize, "lblContrastValue", QString::number(tbContrast->value()));
-  sliders->addWidget(new QLabel(tr("Brightness"), pnlResize), 0, 0);
+  sliders->addWidget(NewLabel(pnlResize, "lblBrightness", tr("Brightness")), 0, 0);
   sliders->addWidget(new QLabel(QStringLiteral("-"), pnlResize), 0, 1);
   sliders->addWidget(tbBright, 0, 2);
   sliders->addWidget(new QLabel(QStringLiteral("+"), pnlResize), 0, 3);
   sliders->addWidget(lblBrightValue, 0, 4);
-  sliders->addWidget(new QLabel(tr("Contrast"), pnlResize), 1, 0);
+  sliders->addWidget(NewLabel(pnlResize, "lblContrast", tr("Contrast")), 1, 0);
   sliders->addWidget(new QLabel(QStringLiteral("-"), pnlResize), 1, 1);
   sliders->addWidget(tbContrast, 1, 2);
   sliders->addWidget(new QLabel(QStringLiteral("+"), pnlResize), 1, 3);
   sliders->addWidget(lblContrastValue, 1, 4);
-  sliders->addWidget(new QLabel(tr("Display Method"), pnlResize), 0, 5);
+  sliders->addWidget(NewLabel(pnlResize, "lblDisplayMethod", tr("Display Method")), 0, 5);
   cbResizeMethodResize = new QComboBox(pnlResize);
   cbResizeMethodResize->setObjectName(QStringLiteral("cbResizeMethodResize"));
   sliders->addWidget(cbResizeMethodResize, 0, 6);
@@ -358,8 +358,9 @@ QWidget* TfrmImgResize::BuildResizePanel() {
   layout->addLayout(sliders);
 
   auto* destination = new QGroupBox(tr("Destination File Properties"), pnlResize);
+  destination->setObjectName(QStringLiteral("gbDestination"));
   auto* destinationRow = new QHBoxLayout(destination);
-  destinationRow->addWidget(new QLabel(tr("Path:"), destination));
+  destinationRow->addWidget(NewLabel(destination, "lblDstPath", tr("Path:")));
   lblDstPth = NewLabel(destination, "lblDstPth", QString());
   lblDstPth->setTextFormat(Qt::PlainText);
   destinationRow->addWidget(lblDstPth, 1);

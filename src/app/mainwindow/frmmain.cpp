@@ -44,6 +44,7 @@
 #include "app/document/textbinding.h"
 #include "app/images/frmimagemanager.h"
 #include "app/mainwindow/frmabout.h"
+#include "app/settings/localizer.h"
 #include "core/projectfiles/archive.h"
 #include "core/common/helpers.h"
 #include "core/common/web_addresses.h"
@@ -512,8 +513,10 @@ QList<TSitePage*> TfrmMain::SitePages() const { return {pageMainInfo, pageDesign
 // Creation, first showing and closing
 
 void TfrmMain::FormCreate() {
-  // 1. The text tables start in English.
+  // 1. The text tables start in English; every window shown from now on is
+  //    translated.
   Texts.ResetToEnglish();
+  Translator = std::make_unique<TWindowTranslator>(Localization, Texts);
   // 2. Numbers are formatted with "." as the decimal separator.
   std::setlocale(LC_NUMERIC, "C");
   // 3. The default font set is part of the settings record and starts empty.
@@ -775,14 +778,6 @@ void TfrmMain::SetAutoRefresh() {
   Settings.AutoRefresh = !Settings.AutoRefresh;
   Project->AutoRefresh = Settings.AutoRefresh;
   ShowAutoRefreshState(Settings.AutoRefresh);
-}
-
-void TfrmMain::BuildLanguageMenu() {
-  // The entries come from the language list; without one the interface
-  // stays English and the menu is off.
-  std::error_code error;
-  const bool hasList = std::filesystem::is_regular_file(Folders.languagesDir / "Languages.xml", error);
-  miViewLanguage->menuAction()->setEnabled(hasList);
 }
 
 // ---------------------------------------------------------------------------

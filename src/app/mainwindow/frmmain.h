@@ -26,6 +26,7 @@
 #include "core/document/text_edit.h"
 #include "core/templates/template_library.h"
 #include "core/settings/text_tables.h"
+#include "core/settings/localization.h"
 
 class QAction;
 class QEvent;
@@ -50,6 +51,8 @@ class TfrmProgressBar;
 class THtmlPage;
 class TMainInfoPage;
 class TSitePage;
+class TWindowTranslator;
+class QActionGroup;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -77,6 +80,8 @@ class TfrmMain : public QMainWindow {
   const trelvo::AppFolders Folders;
   std::unique_ptr<trelvo::SecretStore> Secrets;
   std::unique_ptr<TPreview> Preview;          // the preview in WB
+  trelvo::TdsLocalization Localization;       // the language files
+  std::unique_ptr<TWindowTranslator> Translator;  // translates every window shown
 
   // ---- project state ----
   // Switches every control that needs an open project on or off. The
@@ -203,8 +208,19 @@ class TfrmMain : public QMainWindow {
   void ShowAutoRefreshState(bool state);
   // Flips the auto-refresh switch of the settings and the project.
   void SetAutoRefresh();
-  // Fills Options > Language from the languages folder.
+  // Fills Options > Language from the languages folder and clicks the
+  // stored language (frmmain_language.cpp).
   void BuildLanguageMenu();
+  // A click on the language's menu entry: loads its file, translates this
+  // window and the tables, and remembers the choice. False (nothing changed)
+  // when the language or its file is missing.
+  bool LanguageClick(const QString& id);
+  // The texts this window keeps from the tables, shown again.
+  void ApplyOwnTranslatedTexts();
+  // Wider controls for the languages with longer texts.
+  void ApplyLayoutRules();
+  // The file in the data folder that keeps the chosen language.
+  std::filesystem::path StoredLanguageFile() const;
 
   // ---- controls (object names are the names the translations address) ----
   QMenuBar* menuMain = nullptr;
@@ -241,6 +257,7 @@ class TfrmMain : public QMainWindow {
   QAction* menuMain_Options_WebPlayer = nullptr;
   QAction* menuMain_Edit_FTPSettings = nullptr;
   QMenu* miViewLanguage = nullptr;
+  QActionGroup* languageGroup = nullptr;  // one checkable entry per language
   QMenu* menuMain_HelpMenu = nullptr;
   QAction* menuMain_Help_UserGuide = nullptr;
   QAction* menuMain_Help_ContactSupport = nullptr;
@@ -574,6 +591,8 @@ class TfrmMain : public QMainWindow {
   void FocusSiteText(trelvo::SiteText text);
 
   bool shownOnce_ = false;
+  // The layout rules have been applied (once a run).
+  bool layoutRulesApplied_ = false;
   // The user has been told that no secret service keeps the FTP password.
   bool secretStoreReported_ = false;
   // The bottom page shown last, for the Text page's show and hide.

@@ -27,9 +27,9 @@ TfrmHostKey::TfrmHostKey(const trelvo::UnknownHostKey& key, QWidget* parent) : Q
   lblFingerprint = NewLabel(this, "lblFingerprint", QStr(key.fingerprint));
   lblFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lblFingerprint->setFrameShape(QFrame::StyledPanel);
-  form->addRow(tr("Server:"), lblHost);
-  form->addRow(tr("Key type:"), lblKeyType);
-  form->addRow(tr("Fingerprint:"), lblFingerprint);
+  form->addRow(NewLabel(this, "lblHostCaption", tr("Server:")), lblHost);
+  form->addRow(NewLabel(this, "lblKeyTypeCaption", tr("Key type:")), lblKeyType);
+  form->addRow(NewLabel(this, "lblFingerprintCaption", tr("Fingerprint:")), lblFingerprint);
   layout->addLayout(form);
 
   butAccept = NewButton(this, "butAccept", tr("&Accept"));

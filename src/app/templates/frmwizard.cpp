@@ -158,7 +158,9 @@ QWidget* TfrmWizard::CreateStartPage() {
   outer->setContentsMargins(0, 0, 0, 0);
 
   imageBanner = NewLabel(page, "imageBanner", {});
-  imageBanner->setPixmap(DrawBanner(160, 620));
+  // The chosen language may bring its own banner (its picture 2).
+  const QPixmap languageBanner(QPathStr(main_.Localization.PicturePath(2, {})));
+  imageBanner->setPixmap(languageBanner.isNull() ? DrawBanner(160, 620) : languageBanner);
   imageBanner->setFixedWidth(160);
   imageBanner->setScaledContents(true);
   outer->addWidget(imageBanner);

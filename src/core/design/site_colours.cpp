@@ -6,6 +6,7 @@
 
 #include "core/document/project.h"
 #include "core/settings/ini_file.h"
+#include "core/settings/localization.h"
 
 namespace trelvo {
 
@@ -126,9 +127,6 @@ bool SetScrollbarValue(TProject& project, int position, const std::string& docVa
   return true;
 }
 
-bool WidensColourLists(std::string_view language) {
-  static constexpr std::array<std::string_view, 5> kLanguages = {"French", "Italian", "German", "Spanish", "Hungarian"};
-  return std::find(kLanguages.begin(), kLanguages.end(), language) != kLanguages.end();
-}
+bool WidensColourLists(std::string_view language) { return TdsLocalization::NeedsWiderControls(language); }
 
 }  // namespace trelvo

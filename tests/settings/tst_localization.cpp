@@ -1,0 +1,634 @@
+// The program in other languages: the shipped language files cover every
+// translated window and table entry, the switch at run time, the stored
+// choice, broken language files, and texts that fit their controls.
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+
+#include "app/design/colourpanel.h"
+#include "app/design/designpage.h"
+#include "app/mainwindow/frmabout.h"
+#include "app/mainwindow/frmmain.h"
+#include "app/templates/frmwizard.h"
+#include "app/settings/localizer.h"
+#include "app/settings/translatedwindows.h"
+#include "core/design/site_colours.h"
+#include "core/settings/localization.h"
+#include "core/settings/text_tables.h"
+#include "support/app_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kShipped = fs::path(TRELVO_SOURCE_DIR) / "assets" / "Languages";
+const fs::path kArtifacts = fs::path(TRELVO_APP_DIR) / ".." / "artifacts" / "l10n";
+
+// The shipped languages: list Id and the name in the file's root.
+struct Shipped {
+  const char* id;
+  const char* name;
+};
+constexpr Shipped kLanguages[] = {{"en", "English"}, {"fr", "French"}, {"de", "German"}};
+
+using KeyMap = std::map<std::string, std::string>;  // lower-cased key → text
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+KeyMap LoadKeys(const fs::path& file) {
+  trelvo::TdsLocalization loc;
+  KeyMap keys;
+  if (!loc.LoadLanguage(file)) return keys;
+  for (const trelvo::TLocalizedText& pair : loc.Keys()) keys.emplace(Lower(pair.Key), pair.Text);
+  return keys;
+}
+
+int CountMarkers(const std::string& text) {
+  int count = 0;
+  for (size_t pos = text.find("%s"); pos != std::string::npos; pos = text.find("%s", pos + 2)) ++count;
+  return count;
+}
+
+// The table entries that have an English text, with their keys.
+std::map<std::string, std::string> TableKeys() {
+  std::map<std::string, std::string> keys;
+  for (int id = 1; id <= trelvo::TextTables::kFilterCount; ++id)
+    if (!trelvo::TextTables::EnglishFilter(id).empty())
+      keys["Filters.ItemId" + std::to_string(id)] = trelvo::TextTables::EnglishFilter(id);
+  for (int id = 1; id <= trelvo::TextTables::kMessageCount; ++id)
+    if (!trelvo::TextTables::EnglishMessage(id).empty())
+      keys["Messages.ItemId" + std::to_string(id)] = trelvo::TextTables::EnglishMessage(id);
+  for (int id = 1; id <= trelvo::TextTables::kCaptionCount; ++id)
+    if (!trelvo::TextTables::EnglishCaption(id).empty())
+      keys["Strings.ItemId" + std::to_string(id)] = trelvo::TextTables::EnglishCaption(id);
+  return keys;
+}
+
+// Writes the keys as a language file: one element per key part, the text in
+// a CDATA section, the table entries as numbered items.
+void WriteLanguageFile(const fs::path& file, const std::string& language,
+                       const std::vector<std::pair<std::string, std::string>>& keys) {
+  pugi::xml_document doc;
+  auto decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "utf-8";
+  pugi::xml_node root = doc.append_child("Localization");
+  root.append_attribute("Language") = language.c_str();
+  for (const auto& [key, text] : keys) {
+    pugi::xml_node node = root;
+    QStringList parts = QString::fromStdString(key).split(u'.');
+    for (int i = 0; i < parts.size(); ++i) {
+      const std::string part = parts[i].toStdString();
+      pugi::xml_node child;
+      if (i == 1 && part.rfind("ItemId", 0) == 0) {
+        const std::string id = part.substr(6);
+        child = node.find_child_by_attribute("Item", "Id", id.c_str());
+        if (!child) {
+          child = node.append_child("Item");
+          child.append_attribute("Id") = id.c_str();
+        }
+      } else {
+        child = node.child(part.c_str());
+        if (!child) child = node.append_child(part.c_str());
+      }
+      node = child;
+    }
+    node.append_child(pugi::node_cdata).set_value(text.c_str());
+  }
+  fs::create_directories(file.parent_path());
+  doc.save_file(file.c_str(), "  ");
+}
+
+QString ShortName(const QObject* object) {
+  return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : object->objectName();
+}
+
+// How wide the control has to be for its text, and how wide it is; nullopt
+// for controls whose text is not checked (hidden, word-wrapped, no text).
+std::optional<std::pair<int, int>> NeededAndGiven(QWidget* control) {
+  if (!control->isVisible()) return std::nullopt;
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()) return std::nullopt;
+    return std::make_pair(label->minimumSizeHint().width(), label->width());
+  }
+  if (auto* push = qobject_cast<QPushButton*>(control)) {
+    // A push button's size hint is its text with icon and margins, but never
+    // less than the style's minimum width; below that only the text counts.
+    if (push->text().isEmpty()) return std::nullopt;
+    constexpr int kStyleMinimum = 80;
+    int needed = push->sizeHint().width();
+    // A style sheet's button (a link) has no such minimum: its hint counts.
+    if (needed <= kStyleMinimum && push->styleSheet().isEmpty()) {
+      QString shown = push->text();
+      shown.remove(u'&');
+      needed = push->fontMetrics().horizontalAdvance(shown) + 8;
+    }
+    return std::make_pair(needed, push->width());
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    if (button->text().isEmpty()) return std::nullopt;
+    return std::make_pair(button->minimumSizeHint().width(), button->width());
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (combo->currentText().isEmpty()) return std::nullopt;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()), combo->fontMetrics().height());
+    return std::make_pair(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width(),
+                          combo->width());
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    if (group->title().isEmpty()) return std::nullopt;
+    // The title, with the frame's indent on either side.
+    const int title = group->fontMetrics().horizontalAdvance(group->title()) + 2 * group->fontMetrics().height();
+    return std::make_pair(title, group->width());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+class TestLocalization : public WindowTest {
+  Q_OBJECT
+
+  // Puts the shipped languages into the program's languages folder.
+  void StageLanguages() {
+    fs::create_directories(folders_.languagesDir);
+    fs::copy(kShipped, folders_.languagesDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
+  // The registered window made by its factory (the main window itself for
+  // its entry), shown and laid out.
+  QWidget* ShowRegistered(const TTranslatedWindow& entry, std::unique_ptr<QWidget>& holder) {
+    QWidget* window = w_.get();
+    if (entry.create) {
+      holder = entry.create(*w_);
+      window = holder.get();
+      window->show();
+      if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+    }
+    QCoreApplication::processEvents();
+    return window;
+  }
+
+  QAction* LanguageEntry(const char* id) {
+    return w_->findChild<QAction*>(QStringLiteral("miLanguage_") + QString::fromLatin1(id));
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(MakeFolders());
+    WriteSiteDocument(folders_, kSmallSiteDocument);
+  }
+
+  void cleanup() {
+    QCOMPARE(UnexpectedMessages(), QString());
+    Finish();
+  }
+
+  // ---- the shipped files ----
+
+  // Every window's texts in English, written as the English language file
+  // into the artifacts; the shipped English file has each of them.
+  void englishFileHoldsEveryWindowText() {
+    QVERIFY(OpenWindow());
+    std::vector<std::pair<std::string, std::string>> generated;
+    QStringList unaddressable;
+    QStringList duplicates;
+    for (const TTranslatedWindow& entry : TranslatedWindows()) {
+      std::unique_ptr<QWidget> holder;
+      QWidget* window = ShowRegistered(entry, holder);
+      QVERIFY2(window, qPrintable(entry.name));
+      std::set<QString> seen;
+      for (const TWindowText& text : TranslatableTexts(window, entry.fromCode)) {
+        if (text.key.isEmpty()) {
+          unaddressable << entry.name + QStringLiteral(": ") + ShortName(text.object) + QStringLiteral(" \"") +
+                               text.text + u'"';
+          continue;
+        }
+        if (!seen.insert(text.key.toLower()).second) {
+          duplicates << entry.name + u'.' + text.key;
+          continue;
+        }
+        generated.emplace_back("Application." + entry.name.toStdString() + "." + text.key.toStdString(),
+                               text.text.toStdString());
+      }
+    }
+    for (const auto& [key, text] : TableKeys()) generated.emplace_back(key, text);
+    WriteLanguageFile(kArtifacts / "English.xml", "English", generated);
+    QVERIFY2(unaddressable.isEmpty(), qPrintable(unaddressable.join(u'\n')));
+    QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(u'\n')));
+
+    const KeyMap shipped = LoadKeys(kShipped / "en" / "Language.xml");
+    QStringList missing;
+    for (const auto& [key, text] : generated) {
+      const auto found = shipped.find(Lower(key));
+      if (found == shipped.end() || found->second != text)
+        missing << QString::fromStdString(key) + QStringLiteral(" = ") + QString::fromStdString(text);
+    }
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("en/Language.xml lacks or differs:\n") + missing.join(u'\n')));
+  }
+
+  // Every key of the English file exists in each translation, with the same
+  // "%s" markers, and a translation holds no key English does not know.
+  void translationsAreComplete_data() {
+    QTest::addColumn<QString>("id");
+    for (const Shipped& language : kLanguages)
+      if (QLatin1String(language.id) != QLatin1String("en"))
+        QTest::newRow(language.id) << QString::fromLatin1(language.id);
+  }
+  void translationsAreComplete() {
+    QFETCH(QString, id);
+    const KeyMap english = LoadKeys(kShipped / "en" / "Language.xml");
+    const KeyMap translated = LoadKeys(kShipped / id.toStdString() / "Language.xml");
+    QVERIFY(!english.empty());
+    QStringList problems;
+    for (const auto& [key, text] : english) {
+      const auto found = translated.find(key);
+      if (found == translated.end())
+        problems << QStringLiteral("missing: ") + QString::fromStdString(key);
+      else if (CountMarkers(found->second) != CountMarkers(text))
+        problems << QStringLiteral("markers: ") + QString::fromStdString(key);
+    }
+    for (const auto& [key, text] : translated)
+      if (!english.count(key)) problems << QStringLiteral("unknown: ") + QString::fromStdString(key);
+    // Every table entry with an English text has a key.
+    for (const auto& [key, text] : TableKeys())
+      if (!translated.count(Lower(key))) problems << QStringLiteral("table: ") + QString::fromStdString(key);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+  }
+
+  void listNamesTheShippedLanguages() {
+    trelvo::TdsLocalization loc;
+    QVERIFY(loc.LoadLanguageList(kShipped));
+    QCOMPARE(loc.Languages().size(), std::size(kLanguages));
+    for (const Shipped& language : kLanguages) {
+      const trelvo::TLanguageInfo* info = loc.FindLanguage(language.id);
+      QVERIFY2(info, language.id);
+      QVERIFY(loc.LoadLanguage(info->FileName));
+      QCOMPARE(loc.Current().Id, std::string(language.name));
+    }
+  }
+
+  // ---- applying keys ----
+
+  void keyRestsReachControlsAndProperties_data() {
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("expected");  // "<objectName>.<what>=<text>" as read back
+    QTest::newRow("window title") << "Caption" << true << "window.title=T";
+    QTest::newRow("button") << "butGo.Caption" << true << "butGo.text=T";
+    QTest::newRow("case ignored") << "BUTGO.caption" << true << "butGo.text=T";
+    QTest::newRow("hint") << "butGo.Hint" << true << "butGo.tip=T";
+    QTest::newRow("grey text") << "edName.TextHint" << true << "edName.placeholder=T";
+    QTest::newRow("Qt property") << "edName.placeholderText" << true << "edName.placeholder=T";
+    QTest::newRow("group title") << "grpBox.Caption" << true << "grpBox.title=T";
+    QTest::newRow("label inside the group") << "grpBox.lblInner.Caption" << true << "lblInner.text=T";
+    QTest::newRow("tab page") << "pageTwo.Caption" << true << "pageTwo.tab=T";
+    QTest::newRow("menu") << "menuFile.Caption" << true << "menuFile.title=T";
+    QTest::newRow("action") << "actOpen.Caption" << true << "actOpen.text=T";
+    QTest::newRow("combo item") << "cbxParts.Items.String0" << true << "cbxParts.item0=T";
+    QTest::newRow("combo item keeps the selection") << "cbxParts.Items.String2" << true << "cbxParts.current=2";
+    QTest::newRow("item out of range") << "cbxParts.Items.String3" << false << "cbxParts.item0=Arrow";
+    QTest::newRow("item negative") << "cbxParts.Items.String-1" << false << "cbxParts.item0=Arrow";
+    QTest::newRow("item not a number") << "cbxParts.Items.StringX" << false << "cbxParts.item0=Arrow";
+    QTest::newRow("Name is never set") << "butGo.Name" << false << "butGo.name=butGo";
+    QTest::newRow("objectName neither") << "butGo.objectName" << false << "butGo.name=butGo";
+    QTest::newRow("unknown control") << "butNone.Caption" << false << "butGo.text=Go";
+    QTest::newRow("unknown property") << "butGo.Colour" << false << "butGo.text=Go";
+    QTest::newRow("non-text property") << "butGo.enabled" << false << "butGo.text=Go";
+  }
+  void keyRestsReachControlsAndProperties() {
+    QFETCH(QString, rest);
+    QFETCH(bool, applied);
+    QFETCH(QString, expected);
+    QDialog window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* go = new QPushButton(QStringLiteral("Go"), &window);
+    go->setObjectName(QStringLiteral("butGo"));
+    auto* name = new QLineEdit(&window);
+    name->setObjectName(QStringLiteral("edName"));
+    auto* group = new QGroupBox(QStringLiteral("Group"), &window);
+    group->setObjectName(QStringLiteral("grpBox"));
+    auto* inner = new QLabel(QStringLiteral("Inner"), group);
+    inner->setObjectName(QStringLiteral("lblInner"));
+    auto* tabs = new QTabWidget(&window);
+    auto* pageTwo = new QWidget;
+    pageTwo->setObjectName(QStringLiteral("pageTwo"));
+    tabs->addTab(new QWidget, QStringLiteral("One"));
+    tabs->addTab(pageTwo, QStringLiteral("Two"));
+    auto* menu = new QMenu(QStringLiteral("File"), &window);
+    menu->setObjectName(QStringLiteral("menuFile"));
+    auto* open = menu->addAction(QStringLiteral("Open"));
+    open->setObjectName(QStringLiteral("actOpen"));
+    auto* parts = new QComboBox(&window);
+    parts->setObjectName(QStringLiteral("cbxParts"));
+    parts->addItems({QStringLiteral("Arrow"), QStringLiteral("Track"), QStringLiteral("Thumb")});
+    parts->setCurrentIndex(2);
+    for (QWidget* control : {static_cast<QWidget*>(go), static_cast<QWidget*>(name), static_cast<QWidget*>(group),
+                             static_cast<QWidget*>(tabs), static_cast<QWidget*>(parts)})
+      layout->addWidget(control);
+
+    QCOMPARE(ApplyKeyRest(&window, rest, QStringLiteral("T")), applied);
+    const QString target = expected.section(u'.', 0, 0);
+    const QString what = expected.section(u'.', 1).section(u'=', 0, 0);
+    const QString value = expected.section(u'=', 1);
+    QObject* object = target == QLatin1String("window") ? &window : window.findChild<QObject*>(target);
+    QVERIFY(object);
+    QString actual;
+    if (what == QLatin1String("title")) {
+      if (auto* w = qobject_cast<QGroupBox*>(object))
+        actual = w->title();
+      else if (auto* m = qobject_cast<QMenu*>(object))
+        actual = m->title();
+      else
+        actual = window.windowTitle();
+    } else if (what == QLatin1String("text")) {
+      if (auto* b = qobject_cast<QAbstractButton*>(object))
+        actual = b->text();
+      else if (auto* l = qobject_cast<QLabel*>(object))
+        actual = l->text();
+      else if (auto* a = qobject_cast<QAction*>(object))
+        actual = a->text();
+    } else if (what == QLatin1String("tip")) {
+      actual = static_cast<QWidget*>(object)->toolTip();
+    } else if (what == QLatin1String("placeholder")) {
+      actual = name->placeholderText();
+    } else if (what == QLatin1String("tab")) {
+      actual = tabs->tabText(1);
+    } else if (what == QLatin1String("item0")) {
+      actual = parts->itemText(0);
+    } else if (what == QLatin1String("current")) {
+      QCOMPARE(parts->itemText(2), QStringLiteral("T"));
+      actual = QString::number(parts->currentIndex());
+    } else if (what == QLatin1String("name")) {
+      actual = object->objectName();
+    }
+    QCOMPARE(actual, value);
+  }
+
+  // A language file of our own making: table texts only from CDATA sections,
+  // names and the product's texts on the About box never changed.
+  void exclusionsAndPlainTextInALanguageFile() {
+    StageLanguages();
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages><Language><Id>en</Id><Display>English</Display></Language>"
+              "<Language><Id>xx</Id><Display>Test</Display></Language></Languages>");
+    WriteText(folders_.languagesDir / "xx" / "Language.xml",
+              "<Localization Language=\"Test\"><Messages>"
+              "<Item Id=\"14\"><![CDATA[Datei %s fehlt]]></Item><Item Id=\"15\">plain</Item></Messages>"
+              "<Application><frmAbout>"
+              "<lblProductName><Caption><![CDATA[Other product]]></Caption></lblProductName>"
+              "<lblAppName><Caption><![CDATA[Other name]]></Caption></lblAppName>"
+              "<butClose><Caption><![CDATA[Zu]]></Caption><Name><![CDATA[renamed]]></Name></butClose>"
+              "</frmAbout></Application></Localization>");
+    QVERIFY(OpenWindow());
+    LanguageEntry("xx")->trigger();
+    QCOMPARE(w_->Texts.Message(14), std::string("Datei %s fehlt"));
+    QCOMPARE(w_->Texts.Message(15), trelvo::TextTables::EnglishMessage(15));
+    TfrmAbout about(w_->Preview->PlayerDir(), w_.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.butClose->text(), QStringLiteral("Zu"));
+    QCOMPARE(about.butClose->objectName(), QStringLiteral("butClose"));
+    QCOMPARE(about.lblProductName->text(), QString::fromLatin1(TfrmMain::kProductTitle));
+    QVERIFY(w_->Localization.IsExcluded("Application.frmAbout.lblAppName.Caption"));
+  }
+
+  // A language's picture 2 replaces the wizard's banner.
+  void languageBannerInTheWizard() {
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages><Language><Id>xx</Id><Display>Test</Display></Language></Languages>");
+    WriteText(folders_.languagesDir / "xx" / "Language.xml",
+              "<Localization Language=\"Test\"><Paths><Item Id=\"2\"><![CDATA[pictures\\banner.png]]></Item>"
+              "</Paths></Localization>");
+    fs::create_directories(folders_.languagesDir / "xx" / "pictures");
+    QImage banner(40, 90, QImage::Format_RGB32);
+    banner.fill(Qt::red);
+    QVERIFY(banner.save(QString::fromStdString((folders_.languagesDir / "xx" / "pictures" / "banner.png").string())));
+    QVERIFY(OpenWindow());
+    TfrmWizard wizard(*w_);
+    QCOMPARE(wizard.imageBanner->pixmap().size(), QSize(40, 90));
+    QCOMPARE(wizard.imageBanner->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+  }
+
+  // ---- the switch at run time ----
+
+  void switchRetranslatesMainWindowAndTables() {
+    StageLanguages();
+    QVERIFY(OpenWindow());
+    QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
+    QVERIFY(w_->miViewLanguage->menuAction()->isEnabled());
+    QCOMPARE(w_->miViewLanguage->actions().size(), 3);
+    const std::string englishSave = w_->Texts.Message(trelvo::msg::kSaveChanges);
+
+    // French, German, then back to English.
+    for (const Shipped& language : {kLanguages[1], kLanguages[2], kLanguages[0]}) {
+      // The user picks the entry in Options > Language.
+      LanguageEntry(language.id)->trigger();
+      const KeyMap keys = LoadKeys(kShipped / language.id / "Language.xml");
+      QVERIFY(LanguageEntry(language.id)->isChecked());
+      QCOMPARE(w_->butRefresh->text().toStdString(), keys.at("application.frmmain.butrefresh.caption"));
+      QCOMPARE(w_->menuMain_FileMenu->title(),
+               QString::fromStdString(keys.at("application.frmmain.menumain_file.caption")));
+      QCOMPARE(w_->radioItemTypeText->text().toStdString(), keys.at("application.frmmain.radioitemtypetext.caption"));
+      // The tables, and the texts the window keeps from them.
+      QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), keys.at("messages.itemid6"));
+      QCOMPARE(w_->Texts.Filter(trelvo::filt::kProjects), keys.at("filters.itemid10"));
+      QCOMPARE(w_->spbtnAutoRefresh->text().toStdString(),
+               keys.at(w_->Settings.AutoRefresh ? "strings.itemid12" : "strings.itemid13"));
+      QCOMPARE(w_->treeMenu->topLevelItem(0)->text(0).toStdString(), keys.at("strings.itemid14"));
+      QCOMPARE(w_->btnEdit->text().toStdString(), keys.at("strings.itemid11"));
+      // Qt's own buttons follow where Qt has a translation installed.
+      const QString qtFile = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") +
+                             QString::fromLatin1(language.id) + QStringLiteral(".qm");
+      if (QFile::exists(qtFile) && QLatin1String(language.id) == QLatin1String("de"))
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), englishSave);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    QVERIFY(LanguageEntry("en")->isChecked());
+    QVERIFY(!LanguageEntry("de")->isChecked());
+  }
+
+  // A window opened after the switch shows the language, every time, and a
+  // table entry changes wherever it is shown.
+  void windowsOpenedLaterAreTranslated() {
+    StageLanguages();
+    QVERIFY(OpenWindow());
+    LanguageEntry("de")->trigger();
+    const KeyMap keys = LoadKeys(kShipped / "de" / "Language.xml");
+    for (int round = 0; round < 2; ++round) {
+      TfrmAbout about(w_->Preview->PlayerDir(), w_.get());
+      about.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&about));
+      QCOMPARE(about.butClose->text().toStdString(), keys.at("application.frmabout.butclose.caption"));
+      // The product's name is never translated.
+      QCOMPARE(about.lblProductName->text(), QString::fromLatin1(TfrmMain::kProductTitle));
+      QCOMPARE(w_->Texts.Message(14), keys.at("messages.itemid14"));
+    }
+  }
+
+  void storedChoiceSurvivesRestart() {
+    StageLanguages();
+    QVERIFY(OpenWindow());
+    LanguageEntry("fr")->trigger();
+    QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("fr"));
+    w_->Project->ClearModified();
+    w_.reset();
+
+    QVERIFY(OpenWindow());
+    const KeyMap keys = LoadKeys(kShipped / "fr" / "Language.xml");
+    QVERIFY(LanguageEntry("fr")->isChecked());
+    QCOMPARE(w_->butRefresh->text().toStdString(), keys.at("application.frmmain.butrefresh.caption"));
+    // The layout rules of a language with longer texts, applied at the start.
+    QCOMPARE(w_->pageDesign->colours->comboColorElements->view()->minimumWidth(), trelvo::kWideColourListWidth);
+    QVERIFY(w_->spbtnAutoRefresh->minimumWidth() >= w_->spbtnAutoRefresh->sizeHint().width());
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), keys.at("messages.itemid6"));
+  }
+
+  void singleLanguageIsActiveWhateverIsStored() {
+    fs::create_directories(folders_.languagesDir);
+    fs::copy(kShipped / "de", folders_.languagesDir / "de", fs::copy_options::recursive);
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages><Language><Id>de</Id><Display>Deutsch</Display></Language></Languages>");
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName, "fr");
+    QVERIFY(OpenWindow());
+    QVERIFY(LanguageEntry("de")->isChecked());
+    QCOMPARE(w_->Localization.Current().Id, std::string("German"));
+  }
+
+  // A language file that is missing or broken: the interface is English, no
+  // crash, nothing reported; a missing file changes nothing.
+  void brokenLanguageFilesFallBackToEnglish() {
+    StageLanguages();
+    WriteText(folders_.languagesDir / "Languages.xml",
+              "<Languages>"
+              "<Language><Id>fr</Id><Display>Français</Display></Language>"
+              "<Language><Id>bad</Id><Display>Broken</Display></Language>"
+              "<Language><Id>gone</Id><Display>Missing</Display></Language>"
+              "</Languages>");
+    WriteText(folders_.languagesDir / "bad" / "Language.xml",
+              "<Localization Language=\"French\"><Application><frmMain><butRefresh><Caption><![CDATA[x");
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName, "bad");
+    QVERIFY(OpenWindow());
+    QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
+
+    LanguageEntry("fr")->trigger();
+    QVERIFY(w_->butRefresh->text() != QStringLiteral("Refresh"));
+    const QString french = w_->butRefresh->text();
+    // A missing file: nothing happens, French stays.
+    LanguageEntry("gone")->trigger();
+    QCOMPARE(w_->butRefresh->text(), french);
+    QVERIFY(LanguageEntry("fr")->isChecked());
+    QVERIFY(!LanguageEntry("gone")->isChecked());
+    QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("fr"));
+    // A broken file: back to English everywhere.
+    LanguageEntry("bad")->trigger();
+    QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
+    QCOMPARE(w_->menuMain_FileMenu->title(), QStringLiteral("&File"));
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges),
+             trelvo::TextTables::EnglishMessage(trelvo::msg::kSaveChanges));
+    QCOMPARE(w_->spbtnAutoRefresh->text().toStdString(),
+             trelvo::TextTables::EnglishCaption(w_->Settings.AutoRefresh ? trelvo::cap::kAutoRefreshEnabled
+                                                                         : trelvo::cap::kAutoRefreshDisabled));
+  }
+
+  // ---- texts that fit ----
+
+  void textsFit_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("window");
+    for (const Shipped& language : kLanguages)
+      for (const TTranslatedWindow& entry : TranslatedWindows())
+        QTest::newRow(qPrintable(QString::fromLatin1(language.id) + u'/' + entry.name))
+            << QString::fromLatin1(language.id) << entry.name;
+  }
+  void textsFit() {
+    QFETCH(QString, language);
+    QFETCH(QString, window);
+    StageLanguages();
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName,
+                                language.toStdString());
+    QVERIFY(OpenWindow());
+    QVERIFY(LanguageEntry(language.toLatin1().constData())->isChecked());
+    std::unique_ptr<QWidget> holder;
+    QWidget* shown = ShowRegistered(*FindTranslatedWindow(window), holder);
+    QVERIFY(shown);
+    QTest::qWait(50);
+
+    const fs::path picture = kArtifacts / language.toStdString() / (window.toStdString() + ".png");
+    fs::create_directories(picture.parent_path());
+    QVERIFY(shown->grab().save(QString::fromStdString(picture.string())));
+
+    // Every page of every tab control is looked at in turn.
+    QStringList cut;
+    auto check = [&] {
+      QCoreApplication::processEvents();
+      for (QWidget* control : shown->findChildren<QWidget*>()) {
+        if (control->window() != shown) continue;
+        const auto sizes = NeededAndGiven(control);
+        const QString line = QStringLiteral("%1: needs %2, has %3")
+                                 .arg(ShortName(control))
+                                 .arg(sizes ? sizes->first : 0)
+                                 .arg(sizes ? sizes->second : 0);
+        if (sizes && sizes->first > sizes->second && !cut.contains(line)) cut << line;
+      }
+    };
+    check();
+    for (QTabWidget* tabs : shown->findChildren<QTabWidget*>()) {
+      const int current = tabs->currentIndex();
+      for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setTabVisible(page, true);
+        tabs->setTabEnabled(page, true);
+        tabs->setCurrentIndex(page);
+        check();
+        if (page != current && tabs->count() > 1)
+          shown->grab().save(QString::fromStdString(
+              (picture.parent_path() /
+               (window.toStdString() + "-" + tabs->objectName().toStdString() + "-" + std::to_string(page) + ".png"))
+                  .string()));
+      }
+      tabs->setCurrentIndex(current);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+  }
+};
+
+TRELVO_APP_TEST_MAIN(TestLocalization)
+#include "tst_localization.moc"
