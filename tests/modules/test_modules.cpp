@@ -17,7 +17,11 @@
 #include "support/test_support.h"
 
 using namespace trelvo;
+using testsupport::kSiteObject;
+using testsupport::MenuItem;
+using testsupport::Menus;
 using testsupport::ReadFile;
+using testsupport::SiteDocument;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -27,26 +31,14 @@ constexpr const char* kGalleryMovie = "zqcontent/zqprogallery/gallery.swf";
 constexpr const char* kVideoMovie = "zqcontent/zqprovideo/video.swf";
 
 // Main items 1, 2, 3 and 9; sub items 1/1, 2/1, 1/9 and 9/1.
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-    <item id="2" type="external" src="zqcontent/zqprogallery/gallery.swf" target=""><text><![CDATA[Album]]></text></item>
-    <item id="3" type="external" src="zqcontent/zqprovideo/video.swf" target=""><text><![CDATA[Films]]></text></item>
-    <item id="9" type="external" src="zqcontent/zqprogallery/gallery.swf" target=""><text><![CDATA[Ninth]]></text></item>
-  </mainmenu>
-  <submenu>
-    <item id="1" pid="1" type="external" src="zqcontent/zqprogallery/gallery.swf" target=""><text><![CDATA[Sub]]></text></item>
-    <item id="2" pid="1" type="external" src="zqcontent/zqprogallery/gallery.swf " target=""><text><![CDATA[Spaced]]></text></item>
-    <item id="1" pid="9" type="external" src="zqcontent/zqprogallery/gallery.swf" target=""><text><![CDATA[Under ninth]]></text></item>
-    <item id="9" pid="1" type="external" src="zqcontent/zqprogallery/gallery.swf" target=""><text><![CDATA[Ninth sub]]></text></item>
-  </submenu>
-  <siteobject width="900" height="600">
-    <contentimages><item id="1" width="240" height="180"><![CDATA[Page]]></item></contentimages>
-    <siteimages><item id="1" width="10" height="10"><![CDATA[Logo]]></item></siteimages>
-  </siteobject>
-</template>
-)";
+const std::string kSiteDocument = SiteDocument(
+    Menus({MenuItem("1", "content", "", "Home"), MenuItem("2", "external", kGalleryMovie, "Album"),
+           MenuItem("3", "external", kVideoMovie, "Films"), MenuItem("9", "external", kGalleryMovie, "Ninth")},
+          {MenuItem("1", "external", kGalleryMovie, "Sub", "", "1"),
+           MenuItem("2", "external", std::string(kGalleryMovie) + " ", "Spaced", "", "1"),
+           MenuItem("1", "external", kGalleryMovie, "Under ninth", "", "9"),
+           MenuItem("9", "external", kGalleryMovie, "Ninth sub", "", "1")}) +
+    kSiteObject);
 
 class ModuleSite : public ::testing::Test {
  protected:

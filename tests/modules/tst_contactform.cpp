@@ -26,7 +26,7 @@
 #include "core/document/project.h"
 #include "core/modules/contact_form.h"
 
-#include "support/app_test_support.h"
+#include "support/module_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -36,20 +36,10 @@ const fs::path kTemplates = fs::path(TRELVO_SOURCE_DIR) / "assets" / "zqcontact"
 const fs::path kShipped = fs::path(TRELVO_APP_DIR);
 
 // Home (a page) and Write (a link item).
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[Harbour Bakery]]></title><desc id="1"><![CDATA[Fresh every morning]]></desc></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-    <item id="2" type="link" src="https://example.org/" target="_self"><text><![CDATA[Write]]></text></item>
-  </mainmenu>
-  <submenu/>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-</template>
-)";
+const std::string kSiteDocument = testsupport::SiteDocument(
+    "  <main><title><![CDATA[Harbour Bakery]]></title><desc id=\"1\"><![CDATA[Fresh every morning]]></desc></main>\n" +
+    testsupport::Menus({MenuItem("1", "content", "", "Home"), MenuItem("2", "link", "https://example.org/", "Write", "_self")}) +
+    testsupport::kWelcomeContent);
 
 // The same site with a contact form that was set up before.
 std::string DocumentWithForm() {
@@ -86,17 +76,13 @@ class TestContactForm : public WindowTest {
   // other dialogs go to other (rejected when none). False when no window came.
   bool RunForm(const std::function<void()>& open, const std::function<void(TfrmContactForm&)>& body,
                const std::function<int(QDialog&)>& other = {}) {
-    bool ran = false;
-    DialogAnswer answer([&](QDialog& dialog) {
-      auto* form = qobject_cast<TfrmContactForm*>(&dialog);
-      if (!form) return other ? other(dialog) : int(QDialog::Rejected);
-      ran = true;
-      dialog.setResult(kNotClosed);
-      body(*form);
-      return dialog.result();
-    });
-    open();
-    return ran;
+    return RunModuleWindow<TfrmContactForm>(
+        open,
+        [&](TfrmContactForm& form) {
+          form.setResult(kNotClosed);
+          body(form);
+        },
+        other);
   }
   bool RunForm(const std::function<void(TfrmContactForm&)>& body) {
     return RunForm([this] { w_->spbtnContactForm->click(); }, body);

@@ -25,7 +25,7 @@
 #include "app/modules/frmprogallery.h"
 #include "core/document/project.h"
 
-#include "support/app_test_support.h"
+#include "support/module_test_support.h"
 
 namespace fs = std::filesystem;
 using trelvo::ItemRef;
@@ -36,28 +36,11 @@ constexpr const char* kMovie = "zqcontent/zqprogallery/gallery.swf";
 
 // Main items Home, Album (an external item without a file), Photos (holds
 // the album) and Links; Home has the sub item News.
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[Harbour]]></title></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-    <item id="2" type="external" src="" target=""><text><![CDATA[Album]]></text></item>
-    <item id="3" type="external" src="zqcontent/zqprogallery/gallery.swf" target=""><text><![CDATA[Photos]]></text></item>
-    <item id="4" type="link" src="https://example.org/" target="_blank"><text><![CDATA[Links]]></text></item>
-  </mainmenu>
-  <submenu>
-    <item id="1" pid="1" type="external" src="zqcontent/other.swf" target=""><text><![CDATA[News]]></text></item>
-  </submenu>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-  <siteobject width="900" height="600">
-    <contentimages><item id="1" width="240" height="180"><![CDATA[Page]]></item></contentimages>
-    <siteimages><item id="1" width="10" height="10"><![CDATA[Logo]]></item></siteimages>
-  </siteobject>
-</template>
-)";
+const std::string kSiteDocument = ModuleSiteDocument(
+    {MenuItem("1", "content", "", "Home"), MenuItem("2", "external", "", "Album"),
+     MenuItem("3", "external", "zqcontent/zqprogallery/gallery.swf", "Photos"),
+     MenuItem("4", "link", "https://example.org/", "Links", "_blank")},
+    {MenuItem("1", "external", "zqcontent/other.swf", "News", "", "1")});
 
 const char* const kDefaultGallery = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gallery>\n</gallery>\n";
 
@@ -76,58 +59,25 @@ const char* const kUsersGallery =
     "  </img>\n"
     "</gallery>\n";
 
-void WritePicture(const fs::path& file, Qt::GlobalColor color) {
-  fs::create_directories(file.parent_path());
-  QImage picture(40, 30, QImage::Format_RGB32);
-  picture.fill(color);
-  QVERIFY(picture.save(QString::fromStdString(file.string())));
-}
-
 }  // namespace
 
-class TestProGallery : public WindowTest {
+class TestProGallery : public ModuleWindowTest {
   Q_OBJECT
 
+ public:
+  TestProGallery() : ModuleWindowTest("zqprogallery", "pictures") {}
+
  private:
-  fs::path Module() const { return folders_.workDir / "zqcontent" / "zqprogallery"; }
-  fs::path Source() const { return folders_.appDir / "zqprogallery"; }
-  fs::path Outside(const std::string& name) const { return fs::path(root_->path().toStdString()) / "pictures" / name; }
-
-  std::string Link(const ItemRef& item) const {
-    const std::string path = trelvo::TProject::MenuItemPath(item);
-    return w_->Project->GetAttribute(path, "type") + " " + w_->Project->GetAttribute(path, "src");
-  }
-
-  // Runs body on the album window opened by open (a click of the user's);
-  // body closes it as the user would. False when no window came.
+  // Runs body on the album window opened by open, by default a click on the
+  // tool button. False when no window came.
   bool RunGallery(const std::function<void()>& open, const std::function<void(TfrmProGallery&)>& body) {
-    bool ran = false;
-    DialogAnswer answer([&](QDialog& dialog) {
-      auto* gallery = qobject_cast<TfrmProGallery*>(&dialog);
-      if (!gallery) return int(QDialog::Rejected);
-      ran = true;
-      body(*gallery);
-      return dialog.result();
-    });
-    open();
-    return ran;
+    return RunModuleWindow<TfrmProGallery>(open, body);
   }
   bool RunGallery(const std::function<void(TfrmProGallery&)>& body) {
     return RunGallery([this] { w_->sbProGallery->click(); }, body);
   }
 
-  static QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption) {
-    const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.size() != 1) qWarning("no single node %s", qPrintable(caption));
-    return found.value(0);
-  }
-  void SelectItem(const QString& caption) { w_->treeMenu->setCurrentItem(Node(w_->treeMenu, caption)); }
-
-  static QStringList Rows(const TfrmProGallery& g) {
-    QStringList rows;
-    for (int i = 0; i < g.listboxProGallery->count(); ++i) rows.append(g.listboxProGallery->item(i)->text());
-    return rows;
-  }
+  static QStringList Rows(const TfrmProGallery& g) { return ListRows(g.listboxProGallery); }
 
  private slots:
   void init() {

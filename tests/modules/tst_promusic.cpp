@@ -24,7 +24,7 @@
 #include "app/modules/frmpromusic.h"
 #include "core/document/project.h"
 
-#include "support/app_test_support.h"
+#include "support/module_test_support.h"
 
 namespace fs = std::filesystem;
 using trelvo::ItemRef;
@@ -35,28 +35,11 @@ constexpr const char* kMovie = "zqcontent/zqpromusic/music.swf";
 
 // Main items Home, Album (an external item without a file), Songs (holds the
 // music player) and Links; Home has the sub item News.
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[Harbour]]></title></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-    <item id="2" type="external" src="" target=""><text><![CDATA[Album]]></text></item>
-    <item id="3" type="external" src="zqcontent/zqpromusic/music.swf" target=""><text><![CDATA[Songs]]></text></item>
-    <item id="4" type="link" src="https://example.org/" target="_blank"><text><![CDATA[Links]]></text></item>
-  </mainmenu>
-  <submenu>
-    <item id="1" pid="1" type="external" src="zqcontent/other.swf" target=""><text><![CDATA[News]]></text></item>
-  </submenu>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-  <siteobject width="900" height="600">
-    <contentimages><item id="1" width="240" height="180"><![CDATA[Page]]></item></contentimages>
-    <siteimages><item id="1" width="10" height="10"><![CDATA[Logo]]></item></siteimages>
-  </siteobject>
-</template>
-)";
+const std::string kSiteDocument = ModuleSiteDocument(
+    {MenuItem("1", "content", "", "Home"), MenuItem("2", "external", "", "Album"),
+     MenuItem("3", "external", "zqcontent/zqpromusic/music.swf", "Songs"),
+     MenuItem("4", "link", "https://example.org/", "Links", "_blank")},
+    {MenuItem("1", "external", "zqcontent/other.swf", "News", "", "1")});
 
 const char* const kDefaultMusic =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<musicplayer>\n\t<autoplay value=\"no\"/>\n\t<album>\n\t</album>\n"
@@ -105,49 +88,23 @@ std::string Song(int id, const std::string& title, const std::string& src, const
 
 }  // namespace
 
-class TestProMusic : public WindowTest {
+class TestProMusic : public ModuleWindowTest {
   Q_OBJECT
 
+ public:
+  TestProMusic() : ModuleWindowTest("zqpromusic", "songs") {}
+
  private:
-  fs::path Module() const { return folders_.workDir / "zqcontent" / "zqpromusic"; }
-  fs::path Source() const { return folders_.appDir / "zqpromusic"; }
-  fs::path Outside(const std::string& name) const { return fs::path(root_->path().toStdString()) / "songs" / name; }
-
-  std::string Link(const ItemRef& item) const {
-    const std::string path = trelvo::TProject::MenuItemPath(item);
-    return w_->Project->GetAttribute(path, "type") + " " + w_->Project->GetAttribute(path, "src");
-  }
-
-  // Runs body on the music window opened by open (a click of the user's);
-  // body closes it as the user would. False when no window came.
+  // Runs body on the music window opened by open, by default a click on the
+  // tool button. False when no window came.
   bool RunMusic(const std::function<void()>& open, const std::function<void(TfrmProMusic&)>& body) {
-    bool ran = false;
-    DialogAnswer answer([&](QDialog& dialog) {
-      auto* music = qobject_cast<TfrmProMusic*>(&dialog);
-      if (!music) return int(QDialog::Rejected);
-      ran = true;
-      body(*music);
-      return dialog.result();
-    });
-    open();
-    return ran;
+    return RunModuleWindow<TfrmProMusic>(open, body);
   }
   bool RunMusic(const std::function<void(TfrmProMusic&)>& body) {
     return RunMusic([this] { w_->sbProMusic->click(); }, body);
   }
 
-  static QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption) {
-    const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.size() != 1) qWarning("no single node %s", qPrintable(caption));
-    return found.value(0);
-  }
-  void SelectItem(const QString& caption) { w_->treeMenu->setCurrentItem(Node(w_->treeMenu, caption)); }
-
-  static QStringList Rows(const TfrmProMusic& m) {
-    QStringList rows;
-    for (int i = 0; i < m.listboxProMusic->count(); ++i) rows.append(m.listboxProMusic->item(i)->text());
-    return rows;
-  }
+  static QStringList Rows(const TfrmProMusic& m) { return ListRows(m.listboxProMusic); }
 
   // The song fields as the user sees them: file name, song name, composer,
   // and whether they can be edited.

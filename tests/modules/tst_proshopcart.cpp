@@ -34,7 +34,7 @@
 #include "core/common/web_addresses.h"
 #include "core/document/project.h"
 
-#include "support/app_test_support.h"
+#include "support/module_test_support.h"
 
 namespace fs = std::filesystem;
 using trelvo::ItemRef;
@@ -44,25 +44,8 @@ namespace {
 constexpr const char* kMovie = "zqcontent/zqproshopcart/shop.swf";
 
 // Main items Home, Shop (an external item without a file) and Links.
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[Harbour]]></title></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-    <item id="2" type="external" src="" target=""><text><![CDATA[Shop]]></text></item>
-    <item id="3" type="link" src="https://example.org/" target="_blank"><text><![CDATA[Links]]></text></item>
-  </mainmenu>
-  <submenu/>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-  <siteobject width="900" height="600">
-    <contentimages><item id="1" width="240" height="180"><![CDATA[Page]]></item></contentimages>
-    <siteimages><item id="1" width="10" height="10"><![CDATA[Logo]]></item></siteimages>
-  </siteobject>
-</template>
-)";
+const std::string kSiteDocument = ModuleSiteDocument({MenuItem("1", "content", "", "Home"), MenuItem("2", "external", "", "Shop"),
+                                                      MenuItem("3", "link", "https://example.org/", "Links", "_blank")});
 
 // The application's default cart.
 const char* const kDefaultShop =
@@ -84,13 +67,6 @@ const char* const kOldShop =
     "<item id=\"0\"><itemid><![CDATA[Lamp]]></itemid><img><![CDATA[]]></img><link href=\"\" target=\"_blank\"/>"
     "<desc><![CDATA[]]></desc><tooltip><![CDATA[]]></tooltip></item></shop>\n";
 
-void WritePicture(const fs::path& file, Qt::GlobalColor color) {
-  fs::create_directories(file.parent_path());
-  QImage picture(40, 30, QImage::Format_RGB32);
-  picture.fill(color);
-  QVERIFY(picture.save(QString::fromStdString(file.string())));
-}
-
 // The text as an attribute value in the file: "&" escaped.
 std::string InAttribute(std::string text) {
   for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) text.replace(at, 1, "&amp;");
@@ -104,46 +80,30 @@ void Focus(QWidget* field, QEvent::Type type) {
 
 }  // namespace
 
-class TestProShopCart : public WindowTest {
+class TestProShopCart : public ModuleWindowTest {
   Q_OBJECT
 
- private:
-  fs::path Module() const { return folders_.workDir / "zqcontent" / "zqproshopcart"; }
-  fs::path Source() const { return folders_.appDir / "zqproshopcart"; }
-  fs::path Outside(const std::string& name) const { return fs::path(root_->path().toStdString()) / "pictures" / name; }
-  QString OutsideQ(const std::string& name) const { return QString::fromStdString(Outside(name).string()); }
+ public:
+  TestProShopCart() : ModuleWindowTest("zqproshopcart", "pictures") {}
 
-  std::string Link(const ItemRef& item) const {
-    const std::string path = trelvo::TProject::MenuItemPath(item);
-    return w_->Project->GetAttribute(path, "type") + " " + w_->Project->GetAttribute(path, "src");
-  }
+ private:
+  QString OutsideQ(const std::string& name) const { return QString::fromStdString(Outside(name).string()); }
 
   // Dialogs the window opens itself (colour, add link ...) go to inner.
   std::function<int(QDialog&)> inner_;
 
-  // Runs body on the cart window opened by open (a click of the user's);
-  // body closes it as the user would. False when no window came.
+  // Runs body on the cart window opened by open, by default a click on the
+  // tool button. False when no window came.
   bool RunShop(const std::function<void()>& open, const std::function<void(TfrmProShopCart&)>& body) {
-    bool ran = false;
-    DialogAnswer answer([&](QDialog& dialog) {
-      auto* shop = qobject_cast<TfrmProShopCart*>(&dialog);
-      if (!shop) return inner_ ? inner_(dialog) : int(QDialog::Rejected);
-      ran = true;
-      body(*shop);
-      return dialog.result();
+    return RunModuleWindow<TfrmProShopCart>(open, body, [this](QDialog& dialog) {
+      return inner_ ? inner_(dialog) : int(QDialog::Rejected);
     });
-    open();
-    return ran;
   }
   bool RunShop(const std::function<void(TfrmProShopCart&)>& body) {
     return RunShop([this] { w_->sbProShopCart->click(); }, body);
   }
 
-  static QStringList Rows(const TfrmProShopCart& s) {
-    QStringList rows;
-    for (int i = 0; i < s.listboxProShopCart->count(); ++i) rows.append(s.listboxProShopCart->item(i)->text());
-    return rows;
-  }
+  static QStringList Rows(const TfrmProShopCart& s) { return ListRows(s.listboxProShopCart); }
 
   // Types text into the price field and leaves it.
   static void TypePrice(TfrmProShopCart& s, const QString& text) {

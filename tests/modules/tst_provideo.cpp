@@ -26,7 +26,7 @@
 #include "core/images/codecs.h"
 #include "core/modules/video.h"
 
-#include "support/app_test_support.h"
+#include "support/module_test_support.h"
 
 namespace fs = std::filesystem;
 using trelvo::ItemRef;
@@ -37,24 +37,8 @@ constexpr const char* kMovie = "zqcontent/zqprovideo/video.swf";
 constexpr int kPlayerTimeout = 60000;
 
 // Main items Home and Films (holds the player).
-const char* const kSiteDocument = R"(<?xml version="1.0" encoding="utf-8"?>
-<template id="sample1" version="2">
-  <main><title><![CDATA[Harbour]]></title></main>
-  <mainmenu>
-    <item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item>
-    <item id="2" type="external" src="zqcontent/zqprovideo/video.swf" target=""><text><![CDATA[Films]]></text></item>
-  </mainmenu>
-  <submenu/>
-  <maincontent>
-    <item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item>
-  </maincontent>
-  <subcontent/>
-  <siteobject width="900" height="600">
-    <contentimages><item id="1" width="240" height="180"><![CDATA[Page]]></item></contentimages>
-    <siteimages><item id="1" width="10" height="10"><![CDATA[Logo]]></item></siteimages>
-  </siteobject>
-</template>
-)";
+const std::string kSiteDocument = ModuleSiteDocument(
+    {MenuItem("1", "content", "", "Home"), MenuItem("2", "external", "zqcontent/zqprovideo/video.swf", "Films")});
 
 const char* const kDefaultVideoXml =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<videoplayer>\n  <actualsize value=\"off\"/>\n</videoplayer>\n";
@@ -87,42 +71,25 @@ bool MakeColourFlv(const fs::path& file, const QString& colour) {
 
 }  // namespace
 
-class TestProVideo : public WindowTest {
+class TestProVideo : public ModuleWindowTest {
   Q_OBJECT
 
+ public:
+  TestProVideo() : ModuleWindowTest("zqprovideo", "videos") {}
+
  private:
-  fs::path Module() const { return folders_.workDir / "zqcontent" / "zqprovideo"; }
-  fs::path Source() const { return folders_.appDir / "zqprovideo"; }
-  fs::path Outside(const std::string& name) const { return fs::path(root_->path().toStdString()) / "videos" / name; }
-
-  std::string Link(const ItemRef& item) const {
-    const std::string path = trelvo::TProject::MenuItemPath(item);
-    return w_->Project->GetAttribute(path, "type") + " " + w_->Project->GetAttribute(path, "src");
-  }
-
   // Runs body on the video window opened by a click on the tool button; body
   // closes it as the user would. False when no window came.
   bool RunVideo(const std::function<void(TfrmProVideo&)>& body) {
-    bool ran = false;
-    DialogAnswer answer([&](QDialog& dialog) {
-      auto* video = qobject_cast<TfrmProVideo*>(&dialog);
-      if (!video) return int(QDialog::Rejected);
-      ran = true;
+    return RunModuleWindow<TfrmProVideo>([this] { w_->sbProVideo->click(); }, [&](TfrmProVideo& video) {
       // As exec() would: the preview plays only in a window on screen.
-      video->show();
-      if (!QTest::qWaitForWindowExposed(video)) qWarning("the window did not show");
-      body(*video);
-      return dialog.result();
+      video.show();
+      if (!QTest::qWaitForWindowExposed(&video)) qWarning("the window did not show");
+      body(video);
     });
-    w_->sbProVideo->click();
-    return ran;
   }
 
-  static QStringList Rows(const TfrmProVideo& v) {
-    QStringList rows;
-    for (int i = 0; i < v.listboxProVideo->count(); ++i) rows.append(v.listboxProVideo->item(i)->text());
-    return rows;
-  }
+  static QStringList Rows(const TfrmProVideo& v) { return ListRows(v.listboxProVideo); }
 
   // The position the preview movie reports for the video it plays, once it
   // has played past `seconds`; -1 when it does not get there.

@@ -130,4 +130,29 @@ std::optional<std::string> RunUnprivileged(const std::function<std::string()>& b
   return text;
 }
 
+std::string MenuItem(const std::string& id, const std::string& type, const std::string& src, const std::string& caption,
+                     const std::string& target, const std::string& pid) {
+  return "    <item id=\"" + id + "\"" + (pid.empty() ? "" : " pid=\"" + pid + "\"") + " type=\"" + type + "\" src=\"" +
+         src + "\" target=\"" + target + "\"><text><![CDATA[" + caption + "]]></text></item>\n";
+}
+
+std::string Menus(const std::vector<std::string>& mainItems, const std::vector<std::string>& subItems) {
+  std::string menus = "  <mainmenu>\n";
+  for (const std::string& item : mainItems) menus += item;
+  menus += "  </mainmenu>\n";
+  if (subItems.empty()) return menus + "  <submenu/>\n";
+  menus += "  <submenu>\n";
+  for (const std::string& item : subItems) menus += item;
+  return menus + "  </submenu>\n";
+}
+
+std::string SiteDocument(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template id=\"sample1\" version=\"2\">\n" + body + "</template>\n";
+}
+
+std::string ModuleSiteDocument(const std::vector<std::string>& mainItems, const std::vector<std::string>& subItems) {
+  return SiteDocument("  <main><title><![CDATA[Harbour]]></title></main>\n" + Menus(mainItems, subItems) + kWelcomeContent +
+                      kSiteObject);
+}
+
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -72,5 +73,31 @@ class FileSizeLimit {
   rlimit saved_{};
   sighandler_t oldHandler_;
 };
+
+// Site documents as the tests write them, built from their parts so that a
+// test states only the items it is about.
+
+// One menu item line; pid only for a sub item (empty: a main item).
+std::string MenuItem(const std::string& id, const std::string& type, const std::string& src, const std::string& caption,
+                     const std::string& target = "", const std::string& pid = "");
+// <mainmenu> with mainItems and <submenu> with subItems (<submenu/> when none).
+std::string Menus(const std::vector<std::string>& mainItems, const std::vector<std::string>& subItems = {});
+// The content of main item 1: one picture and the text "Welcome"; no sub content.
+inline constexpr const char* kWelcomeContent =
+    "  <maincontent>\n"
+    "    <item id=\"1\"><img id=\"1\" src=\"\"/><text id=\"1\"><![CDATA[Welcome]]></text></item>\n"
+    "  </maincontent>\n"
+    "  <subcontent/>\n";
+// The stage size with one content picture size and one site picture size.
+inline constexpr const char* kSiteObject =
+    "  <siteobject width=\"900\" height=\"600\">\n"
+    "    <contentimages><item id=\"1\" width=\"240\" height=\"180\"><![CDATA[Page]]></item></contentimages>\n"
+    "    <siteimages><item id=\"1\" width=\"10\" height=\"10\"><![CDATA[Logo]]></item></siteimages>\n"
+    "  </siteobject>\n";
+// The document of template "sample1" around body.
+std::string SiteDocument(const std::string& body);
+// The site a module window test opens: titled "Harbour", the menus, the
+// welcome page and the sizes.
+std::string ModuleSiteDocument(const std::vector<std::string>& mainItems, const std::vector<std::string>& subItems = {});
 
 }  // namespace testsupport
