@@ -127,29 +127,15 @@ void TfrmMain::CreateTagButtons() {
        &TfrmMain::sbContactLinkClick},
   };
   for (const Button& b : tagButtons) {
-    auto* button = new QToolButton(tbTagButtons);
-    button->setObjectName(QString::fromLatin1(b.name));
-    button->setText(tr(b.caption));
-    if (*b.hint) button->setToolTip(tr(b.hint));
-    button->setAutoRaise(true);
-    button->setMinimumHeight(kTagButtonHeight);
-    // The field keeps the focus (and its selection) while the tool bar acts on it.
-    button->setFocusPolicy(Qt::NoFocus);
+    QToolButton* button =
+        NewTagButton(tbTagButtons, b.name, tr(b.caption), *b.hint ? tr(b.hint) : QString(), kTagButtonHeight);
     connect(button, &QToolButton::clicked, this, b.handler);
     QAction* action = tbTagButtons->addWidget(button);
     action->setVisible(false);
     tagButtonActions_.append({button, action});
     this->*b.member = button;
   }
-  QFont bold = sbBold->font();
-  bold.setBold(true);
-  sbBold->setFont(bold);
-  QFont italic = sbItalic->font();
-  italic.setItalic(true);
-  sbItalic->setFont(italic);
-  QFont underline = sbUnderline->font();
-  underline.setUnderline(true);
-  sbUnderline->setFont(underline);
+  StyleTagButtonFonts(sbBold, sbItalic, sbUnderline);
 
   pmPAlign = new QMenu(this);
   pmPAlign->setObjectName(QStringLiteral("pmPAlign"));
@@ -270,11 +256,7 @@ void TfrmMain::SetBottomPanelHeight(int height) {
 // ---------------------------------------------------------------------------
 // Tag buttons
 
-void TfrmMain::WrapTagTarget(const trelvo::TagPair& tags) {
-  ApplyTextOperation(TagTarget, [&tags](const trelvo::TextSelection& value) {
-    return trelvo::WrapSelection(value, tags);
-  });
-}
+void TfrmMain::WrapTagTarget(const trelvo::TagPair& tags) { WrapFieldSelection(TagTarget, tags); }
 
 void TfrmMain::sbBoldClick() { WrapTagTarget(trelvo::BoldTags()); }
 
@@ -301,11 +283,7 @@ void TfrmMain::sbClearTagClick() { ApplyTextOperation(TagTarget, trelvo::ClearNe
 
 void TfrmMain::sbBRClick() { WrapTagTarget(trelvo::LineBreakTags()); }
 
-void TfrmMain::sbULClick() {
-  ApplyTextOperation(TagTarget, [](const trelvo::TextSelection& value) {
-    return trelvo::MakeList(value, kFieldLineBreak);
-  });
-}
+void TfrmMain::sbULClick() { MakeFieldList(TagTarget); }
 
 void TfrmMain::sbLinkClick() {
   TagTarget = memoText;

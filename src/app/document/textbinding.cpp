@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include "app/common/qtstrings.h"
 
@@ -120,6 +121,42 @@ bool ApplyTextOperation(QWidget* field,
   if (!field || !IsTextField(field)) return false;
   ApplyTextSelection(field, operation(ReadTextSelection(field)));
   return true;
+}
+
+bool WrapFieldSelection(QWidget* field, const trelvo::TagPair& tags) {
+  return ApplyTextOperation(field, [&tags](const trelvo::TextSelection& value) {
+    return trelvo::WrapSelection(value, tags);
+  });
+}
+
+bool MakeFieldList(QWidget* field) {
+  return ApplyTextOperation(field, [](const trelvo::TextSelection& value) {
+    return trelvo::MakeList(value, kFieldLineBreak);
+  });
+}
+
+QToolButton* NewTagButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                          int minimumHeight) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(caption);
+  if (!hint.isEmpty()) button->setToolTip(hint);
+  button->setAutoRaise(true);
+  button->setMinimumHeight(minimumHeight);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+void StyleTagButtonFonts(QToolButton* bold, QToolButton* italic, QToolButton* underline) {
+  QFont font = bold->font();
+  font.setBold(true);
+  bold->setFont(font);
+  font = italic->font();
+  font.setItalic(true);
+  italic->setFont(font);
+  font = underline->font();
+  font.setUnderline(true);
+  underline->setFont(font);
 }
 
 int ExecDialog(QDialog& dialog) {

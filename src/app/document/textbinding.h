@@ -16,6 +16,7 @@
 
 class QDialog;
 class QPlainTextEdit;
+class QToolButton;
 class QWidget;
 
 // Qt's text fields separate lines with LF.
@@ -43,6 +44,20 @@ void ApplyTextSelection(QWidget* field, const trelvo::TextSelection& value);
 // (and nothing done) for a null pointer or a widget that is not a text field.
 bool ApplyTextOperation(QWidget* field,
                         const std::function<trelvo::TextSelection(const trelvo::TextSelection&)>& operation);
+
+// The tag operations the tool bars share. Each reads the field, changes it and
+// applies the result; false (and nothing done) as for ApplyTextOperation.
+bool WrapFieldSelection(QWidget* field, const trelvo::TagPair& tags);
+bool MakeFieldList(QWidget* field);
+
+// One button of an HTML tag tool bar (content editor, shopping cart). It
+// takes no focus, so the field keeps its focus and selection while the button
+// acts on it. An empty hint leaves the button without a tool tip.
+QToolButton* NewTagButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                          int minimumHeight);
+
+// Shows the bold, italic and underline buttons in the style they apply.
+void StyleTagButtonFonts(QToolButton* bold, QToolButton* italic, QToolButton* underline);
 
 // Runs the dialog modally and returns its result (QDialog::Accepted or
 // QDialog::Rejected).

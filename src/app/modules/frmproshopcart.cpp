@@ -256,16 +256,12 @@ QWidget* TfrmProShopCart::NewGeneralPage() {
   auto* column = new QVBoxLayout(page);
   column->addWidget(NewSizeGroup(tr("Shopping Cart Size:"), tr("Width"), tr("Height")));
   auto* grid = new QGridLayout();
-  mmoShopCartTitle = NewMemo(page, "mmoShopCartTitle");
+  mmoShopCartTitle = NewSettingMemo(page, "mmoShopCartTitle", &TProShopCartSettings::Title);
   AddFieldRow(grid, 0, page, "lbShopCartTitle", tr("Title:"), mmoShopCartTitle);
-  mmoShopCartFooter = NewMemo(page, "mmoShopCartFooter");
+  mmoShopCartFooter = NewSettingMemo(page, "mmoShopCartFooter", &TProShopCartSettings::Footer);
   AddFieldRow(grid, 1, page, "lbShopCartFooter", tr("Footer:"), mmoShopCartFooter);
   column->addLayout(grid);
   column->addStretch(1);
-  connect(mmoShopCartTitle, &QPlainTextEdit::textChanged, this,
-          [this] { settings_.Title = StdStr(FieldText(mmoShopCartTitle)); });
-  connect(mmoShopCartFooter, &QPlainTextEdit::textChanged, this,
-          [this] { settings_.Footer = StdStr(FieldText(mmoShopCartFooter)); });
   return page;
 }
 
@@ -310,14 +306,14 @@ QWidget* TfrmProShopCart::NewPaypalPage() {
   auto* page = new QWidget(this);
   page->setObjectName(QStringLiteral("tsPaypal"));
   auto* grid = new QGridLayout(page);
-  edPaypalAccount = NewField(page, "edPaypalAccount");
+  edPaypalAccount = NewSettingField(page, "edPaypalAccount", &TProShopCartSettings::PaypalAccount);
   edPaypalAccount->setPlaceholderText(QStringLiteral("seller@example.com"));
   AddFieldRow(grid, 0, page, "lbPaypalAccount", tr("PayPal Account:"), edPaypalAccount);
   cbCurrency = new QComboBox(page);
   cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
   for (const std::string& code : trelvo::ShopCurrencies()) cbCurrency->addItem(QStr(code));
   AddFieldRow(grid, 1, page, "lbCurrency", tr("Default Currency:"), cbCurrency);
-  edCurrencySymbol = NewField(page, "edCurrencySymbol");
+  edCurrencySymbol = NewSettingField(page, "edCurrencySymbol", &TProShopCartSettings::Symbol);
   edCurrencySymbol->setToolTip(tr("( e.g $, US$, €, £, ¥ )"));
   AddFieldRow(grid, 2, page, "lbCurrencySymbol", tr("Currency Symbol:"), edCurrencySymbol);
   cpbItemNameColor = NewColorButton(page, "cpbItemNameColor", &TProShopCartSettings::TitleColor);
@@ -330,11 +326,7 @@ QWidget* TfrmProShopCart::NewPaypalPage() {
   AddFieldRow(grid, 6, page, "lbPurchaseButtonColor", tr("Purchase Button Text Color:"), cpbPurchaseButtonColor);
   grid->setRowStretch(7, 1);
 
-  connect(edPaypalAccount, &QLineEdit::textChanged, this,
-          [this](const QString& text) { settings_.PaypalAccount = StdStr(text); });
   connect(cbCurrency, &QComboBox::currentIndexChanged, this, &TfrmProShopCart::cbCurrencyChange);
-  connect(edCurrencySymbol, &QLineEdit::textChanged, this,
-          [this](const QString& text) { settings_.Symbol = StdStr(text); });
   return page;
 }
 
@@ -342,19 +334,13 @@ QWidget* TfrmProShopCart::NewMiscPage() {
   auto* page = new QWidget(this);
   page->setObjectName(QStringLiteral("tsMisc"));
   auto* grid = new QGridLayout(page);
-  edPurchaseButtonText = NewField(page, "edPurchaseButtonText");
+  edPurchaseButtonText = NewSettingField(page, "edPurchaseButtonText", &TProShopCartSettings::BuyText);
   AddFieldRow(grid, 0, page, "lbPurchaseButtonText", tr("Purchase Button Text:"), edPurchaseButtonText);
-  edNoItemImageText = NewField(page, "edNoItemImageText");
+  edNoItemImageText = NewSettingField(page, "edNoItemImageText", &TProShopCartSettings::NoImageText);
   AddFieldRow(grid, 1, page, "lbNoItemImageText", tr("No Item Image Text:"), edNoItemImageText);
-  edNoCartItemText = NewField(page, "edNoCartItemText");
+  edNoCartItemText = NewSettingField(page, "edNoCartItemText", &TProShopCartSettings::NoItemText);
   AddFieldRow(grid, 2, page, "lbNoCartItemText", tr("Empty Cart Text:"), edNoCartItemText);
   grid->setRowStretch(3, 1);
-  connect(edPurchaseButtonText, &QLineEdit::textChanged, this,
-          [this](const QString& text) { settings_.BuyText = StdStr(text); });
-  connect(edNoItemImageText, &QLineEdit::textChanged, this,
-          [this](const QString& text) { settings_.NoImageText = StdStr(text); });
-  connect(edNoCartItemText, &QLineEdit::textChanged, this,
-          [this](const QString& text) { settings_.NoItemText = StdStr(text); });
   return page;
 }
 
@@ -364,6 +350,22 @@ QPushButton* TfrmProShopCart::NewColorButton(QWidget* parent, const char* name,
   button->setIconSize(kSwatchSize);
   connect(button, &QPushButton::clicked, this, [this, button, member] { ChooseColor(button, member); });
   return button;
+}
+
+QLineEdit* TfrmProShopCart::NewSettingField(QWidget* parent, const char* name,
+                                            std::string TProShopCartSettings::*member) {
+  QLineEdit* field = NewField(parent, name);
+  connect(field, &QLineEdit::textChanged, this,
+          [this, member](const QString& text) { settings_.*member = StdStr(text); });
+  return field;
+}
+
+QPlainTextEdit* TfrmProShopCart::NewSettingMemo(QWidget* parent, const char* name,
+                                                std::string TProShopCartSettings::*member) {
+  QPlainTextEdit* memo = NewMemo(parent, name);
+  connect(memo, &QPlainTextEdit::textChanged, this,
+          [this, memo, member] { settings_.*member = StdStr(FieldText(memo)); });
+  return memo;
 }
 
 // ---------------------------------------------------------------------------

@@ -127,6 +127,10 @@ class TfrmProShopCart : public TfrmProModule {
   QWidget* NewPaypalPage();
   QWidget* NewMiscPage();
   QPushButton* NewColorButton(QWidget* parent, const char* name, std::string trelvo::TProShopCartSettings::*member);
+  // A text field (memo) whose every change goes into the settings member.
+  QLineEdit* NewSettingField(QWidget* parent, const char* name, std::string trelvo::TProShopCartSettings::*member);
+  QPlainTextEdit* NewSettingMemo(QWidget* parent, const char* name,
+                                 std::string trelvo::TProShopCartSettings::*member);
 
   // The selected article; null for none.
   trelvo::TProShopCartItem* Selected();

@@ -60,33 +60,16 @@ TShopTextToolBar::TShopTextToolBar(QWidget* parent) : QWidget(parent) {
        &TShopTextToolBar::sbClearTagClick},
   };
   for (const Button& b : buttons) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::fromLatin1(b.name));
-    button->setText(tr(b.caption));
-    button->setToolTip(tr(b.hint));
-    button->setAutoRaise(true);
-    button->setMinimumHeight(kButtonHeight);
-    // The field keeps the focus (and its selection) while the bar acts on it.
-    button->setFocusPolicy(Qt::NoFocus);
+    QToolButton* button = NewTagButton(this, b.name, tr(b.caption), tr(b.hint), kButtonHeight);
     connect(button, &QToolButton::clicked, this, b.handler);
     layout->addWidget(button);
     this->*b.member = button;
   }
   layout->addStretch(1);
-  QFont bold = sbBold->font();
-  bold.setBold(true);
-  sbBold->setFont(bold);
-  QFont italic = sbItalic->font();
-  italic.setItalic(true);
-  sbItalic->setFont(italic);
-  QFont underline = sbUnderline->font();
-  underline.setUnderline(true);
-  sbUnderline->setFont(underline);
+  StyleTagButtonFonts(sbBold, sbItalic, sbUnderline);
 }
 
-void TShopTextToolBar::Wrap(const trelvo::TagPair& tags) {
-  ApplyTextOperation(Target, [&tags](const trelvo::TextSelection& value) { return trelvo::WrapSelection(value, tags); });
-}
+void TShopTextToolBar::Wrap(const trelvo::TagPair& tags) { WrapFieldSelection(Target, tags); }
 
 void TShopTextToolBar::sbBoldClick() { Wrap(trelvo::BoldTags()); }
 
@@ -118,11 +101,7 @@ void TShopTextToolBar::sbFontClick() {
 
 void TShopTextToolBar::sbBRClick() { Wrap(trelvo::LineBreakTags()); }
 
-void TShopTextToolBar::sbULClick() {
-  ApplyTextOperation(Target, [](const trelvo::TextSelection& value) {
-    return trelvo::MakeList(value, kFieldLineBreak);
-  });
-}
+void TShopTextToolBar::sbULClick() { MakeFieldList(Target); }
 
 void TShopTextToolBar::sbLinkClick() {
   if (!IsTextField(Target)) return;

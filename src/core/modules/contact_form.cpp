@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "core/common/helpers.h"
+#include "core/common/html_text.h"
 #include "core/document/project.h"
 #include "core/modules/modules.h"
 
@@ -166,17 +167,14 @@ ContactPageKind ContactPageKindOf(const fs::path& page) {
 }
 
 std::string EscapeHtml(std::string_view text) {
+  const std::string attribute = HtmlAttributeText(text);
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
+  out.reserve(attribute.size());
+  for (char c : attribute) {
+    if (c == '\'')
+      out += "&#39;";
+    else
+      out += c;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/common/html_text.h"
 #include "core/common/web_addresses.h"
 
 namespace trelvo {
@@ -33,23 +34,6 @@ void WriteBytes(const fs::path& file, const std::string& text) {
   if (!out) throw std::runtime_error("Cannot write " + file.string());
 }
 
-// The page title and the META contents are plain text in the page: a quote
-// would end the attribute early and a tag would break the head.
-std::string EscapeText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> HostPageLines(const HostPageInput& in) {
@@ -68,9 +52,9 @@ std::vector<std::string> HostPageLines(const HostPageInput& in) {
       kHtmlStartTag,
       "<head>",
       kContentTypeMeta,
-      "<meta name=\"description\" content=\"" + EscapeText(in.Description) + "\">",
-      "<meta name=\"keywords\" content=\"" + EscapeText(in.Keywords) + "\">",
-      "<title>" + EscapeText(in.Title) + "</title>",
+      "<meta name=\"description\" content=\"" + HtmlAttributeText(in.Description) + "\">",
+      "<meta name=\"keywords\" content=\"" + HtmlAttributeText(in.Keywords) + "\">",
+      "<title>" + HtmlAttributeText(in.Title) + "</title>",
       "<style type=\"text/css\">",
       "<!-- body {text-align: center;}-->",
       "</style>",

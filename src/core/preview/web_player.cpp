@@ -3,25 +3,11 @@
 #include <cstdio>
 
 #include "core/common/helpers.h"
+#include "core/common/html_text.h"
 
 namespace trelvo {
 
 namespace {
-
-// Text inside a double-quoted HTML attribute value.
-std::string HtmlAttribute(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // The settings every page shares, without the braces.
 constexpr std::string_view kConfigFields =
@@ -41,7 +27,7 @@ std::string ConfigScript(const std::string& configJson) {
          "; " + std::string(kPercentSizeScript) + "</script>";
 }
 
-std::string EntryScript(std::string_view src) { return "<script src=\"" + HtmlAttribute(src) + "\"></script>"; }
+std::string EntryScript(std::string_view src) { return "<script src=\"" + HtmlAttributeText(src) + "\"></script>"; }
 
 bool IsTagNameEnd(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 

@@ -322,9 +322,38 @@ async function openModuleItem(context, url, itemId, moviePath) {
   return { page, report };
 }
 
+// Runs the check of one module: a fresh output folder whose "sites" folder is
+// served on loopback, a headless browser, then body with them; the browser and
+// the server are closed whatever happens, and a failure ends the process with
+// exit code 1. The command line gives --app, --<module>-tool and --out.
+function runModuleCheck(module, body) {
+  const main = async () => {
+    const opt = args(["app", `${module}-tool`, "out"]);
+    const out = path.resolve(opt.out);
+    fs.rmSync(out, { recursive: true, force: true });
+    const root = path.join(out, "sites");
+    fs.mkdirSync(root, { recursive: true });
+    const server = await serve(root);
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const { browser, context, opened } = await startBrowser();
+    try {
+      await body({ opt, out, root, base, browser, context, opened });
+    } finally {
+      await browser.close();
+      server.close();
+    }
+    log(`${module} check passed`);
+  };
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}
+
 module.exports = {
   assert, fs, path, childProcess,
   STAGE_W, STAGE_H, args, log, cdata, attrs, section, items, readDocument, readGallery, plain,
   copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport, waitReport, clickStage,
   waitModuleReport, moduleReportCount, clickBox, clickItem, visible, checkShown, checkPage, openModuleItem,
+  runModuleCheck,
 };

@@ -10,89 +10,70 @@
 "use strict";
 
 const {
-  assert, fs, path, args, log, readDocument, readGallery, serve, startBrowser, runTool, player, waitModuleReport,
-  moduleReportCount, clickBox, openModuleItem,
+  assert, path, log, readDocument, readGallery, runTool, player, waitModuleReport, moduleReportCount, clickBox,
+  openModuleItem, runModuleCheck,
 } = require("./browser_common.cjs");
 
-async function main() {
-  const opt = args(["app", "album-tool", "out"]);
-  const out = path.resolve(opt.out);
-  fs.rmSync(out, { recursive: true, force: true });
-  const root = path.join(out, "sites");
-  fs.mkdirSync(root, { recursive: true });
-  const server = await serve(root);
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const { browser, context, opened } = await startBrowser();
-  try {
-    const albumSite = path.join(root, "album");
-    runTool(opt["album-tool"], [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
-                                path.join(root, "album-work"), albumSite]);
-    const gallery = readGallery(path.join(albumSite, "zqcontent", "zqprogallery", "gallery.xml"));
-    assert.deepEqual(gallery.photos.map((p) => p.src), ["seascape.jpg", "lighthouse.jpg", "seascape001.jpg"]);
-    const docA = readDocument(path.join(albumSite, "index.xml"));
-    const holders = docA.mainItems.concat(docA.subItems).filter((m) => m.src === "zqcontent/zqprogallery/gallery.swf");
-    assert.equal(holders.length, 1, "one item holds the album");
-    log("opening the site with the photo album");
-    const { page: ap } = await openModuleItem(context, `${base}/album/index.html`, holders[0].id, "zqcontent/zqprogallery/gallery.swf");
-    let m = 0;
-    let album = await waitModuleReport(ap, m, "ready");
-    log(`album ready: ${album.photos.length} photos, showing ${album.shown.src} (${album.shown.state})`);
-    assert.equal(album.module, "gallery");
-    assert.equal(album.width, gallery.width);
-    assert.equal(album.height, gallery.height);
-    assert.deepEqual(album.photos, gallery.photos, "the album shows the photos of gallery.xml");
-    const checkShownPhoto = (r, index) => {
-      const photo = gallery.photos[index];
-      assert.equal(r.shown.index, index);
-      assert.equal(r.shown.src, photo.src);
-      assert.equal(r.shown.state, "loaded", `${photo.src} loaded`);
-      assert.ok(r.shown.width > 0 && r.shown.height > 0, "the photo has a size");
-      assert.equal(r.shown.caption, photo.desc, "the description is shown as it stands");
-      assert.equal(r.shown.target, photo.target);
-    };
-    checkShownPhoto(album, 0);
-    assert.deepEqual(album.thumbs.map((t) => t.src), gallery.photos.map((p) => p.src), "a thumbnail of each photo");
-    await player(ap).screenshot({ path: path.join(out, "album-first.png") });
+runModuleCheck("album", async ({ opt, out, root, base, context, opened }) => {
+  const albumSite = path.join(root, "album");
+  runTool(opt["album-tool"], [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
+                              path.join(root, "album-work"), albumSite]);
+  const gallery = readGallery(path.join(albumSite, "zqcontent", "zqprogallery", "gallery.xml"));
+  assert.deepEqual(gallery.photos.map((p) => p.src), ["seascape.jpg", "lighthouse.jpg", "seascape001.jpg"]);
+  const docA = readDocument(path.join(albumSite, "index.xml"));
+  const holders = docA.mainItems.concat(docA.subItems).filter((m) => m.src === "zqcontent/zqprogallery/gallery.swf");
+  assert.equal(holders.length, 1, "one item holds the album");
+  log("opening the site with the photo album");
+  const { page: ap } = await openModuleItem(context, `${base}/album/index.html`, holders[0].id, "zqcontent/zqprogallery/gallery.swf");
+  let m = 0;
+  let album = await waitModuleReport(ap, m, "ready");
+  log(`album ready: ${album.photos.length} photos, showing ${album.shown.src} (${album.shown.state})`);
+  assert.equal(album.module, "gallery");
+  assert.equal(album.width, gallery.width);
+  assert.equal(album.height, gallery.height);
+  assert.deepEqual(album.photos, gallery.photos, "the album shows the photos of gallery.xml");
+  const checkShownPhoto = (r, index) => {
+    const photo = gallery.photos[index];
+    assert.equal(r.shown.index, index);
+    assert.equal(r.shown.src, photo.src);
+    assert.equal(r.shown.state, "loaded", `${photo.src} loaded`);
+    assert.ok(r.shown.width > 0 && r.shown.height > 0, "the photo has a size");
+    assert.equal(r.shown.caption, photo.desc, "the description is shown as it stands");
+    assert.equal(r.shown.target, photo.target);
+  };
+  checkShownPhoto(album, 0);
+  assert.deepEqual(album.thumbs.map((t) => t.src), gallery.photos.map((p) => p.src), "a thumbnail of each photo");
+  await player(ap).screenshot({ path: path.join(out, "album-first.png") });
 
-    // The mouse: the next arrow, then a thumbnail.
+  // The mouse: the next arrow, then a thumbnail.
+  m = await moduleReportCount(ap);
+  await clickBox(ap, album.next);
+  album = await waitModuleReport(ap, m, "show");
+  checkShownPhoto(album, 1);
+  m = await moduleReportCount(ap);
+  await clickBox(ap, album.thumbs[2].area);
+  album = await waitModuleReport(ap, m, "show");
+  checkShownPhoto(album, 2);
+  // The keyboard: Home, then the right arrow twice wraps round to the first.
+  for (const [key, index] of [["Home", 0], ["ArrowRight", 1], ["ArrowLeft", 0], ["End", 2], ["ArrowRight", 0]]) {
     m = await moduleReportCount(ap);
-    await clickBox(ap, album.next);
+    await ap.keyboard.press(key);
     album = await waitModuleReport(ap, m, "show");
-    checkShownPhoto(album, 1);
-    m = await moduleReportCount(ap);
-    await clickBox(ap, album.thumbs[2].area);
-    album = await waitModuleReport(ap, m, "show");
-    checkShownPhoto(album, 2);
-    // The keyboard: Home, then the right arrow twice wraps round to the first.
-    for (const [key, index] of [["Home", 0], ["ArrowRight", 1], ["ArrowLeft", 0], ["End", 2], ["ArrowRight", 0]]) {
-      m = await moduleReportCount(ap);
-      await ap.keyboard.press(key);
-      album = await waitModuleReport(ap, m, "show");
-      checkShownPhoto(album, index);
-    }
-    await player(ap).screenshot({ path: path.join(out, "album-shown.png") });
-    // A click on the large photo opens its link in its window.
-    const photoPopup = context.waitForEvent("page", { timeout: 15000 });
-    const beforeLink = opened.length;
-    m = await moduleReportCount(ap);
-    await clickBox(ap, album.large);
-    album = await waitModuleReport(ap, m, "link");
-    assert.deepEqual(album.link, { url: gallery.photos[0].link, target: "_blank", index: 0 });
-    const photoWindow = await photoPopup;
-    await photoWindow.waitForLoadState("domcontentloaded").catch(() => {});
-    log(`photo link opened ${photoWindow.url()}`);
-    assert.ok(photoWindow.url().startsWith(gallery.photos[0].link), `opened ${photoWindow.url()}`);
-    await photoWindow.close();
-    assert.ok(opened.slice(beforeLink).some((u) => u.startsWith(gallery.photos[0].link)), "the photo's link was requested");
-    await ap.close();
-  } finally {
-    await browser.close();
-    server.close();
+    checkShownPhoto(album, index);
   }
-  log("album check passed");
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
+  await player(ap).screenshot({ path: path.join(out, "album-shown.png") });
+  // A click on the large photo opens its link in its window.
+  const photoPopup = context.waitForEvent("page", { timeout: 15000 });
+  const beforeLink = opened.length;
+  m = await moduleReportCount(ap);
+  await clickBox(ap, album.large);
+  album = await waitModuleReport(ap, m, "link");
+  assert.deepEqual(album.link, { url: gallery.photos[0].link, target: "_blank", index: 0 });
+  const photoWindow = await photoPopup;
+  await photoWindow.waitForLoadState("domcontentloaded").catch(() => {});
+  log(`photo link opened ${photoWindow.url()}`);
+  assert.ok(photoWindow.url().startsWith(gallery.photos[0].link), `opened ${photoWindow.url()}`);
+  await photoWindow.close();
+  assert.ok(opened.slice(beforeLink).some((u) => u.startsWith(gallery.photos[0].link)), "the photo's link was requested");
+  await ap.close();
 });

@@ -11,8 +11,8 @@
 "use strict";
 
 const {
-  assert, fs, path, STAGE_W, STAGE_H, args, log, cdata, attrs, readDocument, plain, serve, startBrowser, runTool, player,
-  waitModuleReport, moduleReportCount, clickBox, openModuleItem,
+  assert, fs, path, STAGE_W, STAGE_H, log, cdata, attrs, readDocument, plain, runTool, player, waitModuleReport,
+  moduleReportCount, clickBox, openModuleItem, runModuleCheck,
 } = require("./browser_common.cjs");
 
 const MOVIE = "zqcontent/zqproshopcart/shop.swf";
@@ -65,119 +65,105 @@ function readShop(file) {
   };
 }
 
-async function main() {
-  const opt = args(["app", "shop-tool", "out"]);
-  const out = path.resolve(opt.out);
-  fs.rmSync(out, { recursive: true, force: true });
-  const root = path.join(out, "sites");
-  fs.mkdirSync(root, { recursive: true });
-  const server = await serve(root);
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const { browser, context, opened } = await startBrowser();
-  try {
-    const site = path.join(root, "shop");
-    runTool(opt["shop-tool"], [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
-                               path.join(root, "shop-work"), site]);
-    const shop = readShop(path.join(site, "zqcontent", "zqproshopcart", "shop.xml"));
-    assert.deepEqual(shop.items.map((a) => a.name), ["Blue Mug", "Café Lamp", "Kite", "Gift Card"]);
-    assert.deepEqual(shop.items.map((a) => a.price), ["12.50", "100.00", "7.00", "25.00"]);
-    const doc = readDocument(path.join(site, "index.xml"));
-    const holders = doc.mainItems.concat(doc.subItems).filter((m) => m.src === MOVIE);
-    assert.equal(holders.length, 1, "one item holds the cart");
+runModuleCheck("shop", async ({ opt, out, root, base, context, opened }) => {
+  const site = path.join(root, "shop");
+  runTool(opt["shop-tool"], [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
+                             path.join(root, "shop-work"), site]);
+  const shop = readShop(path.join(site, "zqcontent", "zqproshopcart", "shop.xml"));
+  assert.deepEqual(shop.items.map((a) => a.name), ["Blue Mug", "Café Lamp", "Kite", "Gift Card"]);
+  assert.deepEqual(shop.items.map((a) => a.price), ["12.50", "100.00", "7.00", "25.00"]);
+  const doc = readDocument(path.join(site, "index.xml"));
+  const holders = doc.mainItems.concat(doc.subItems).filter((m) => m.src === MOVIE);
+  assert.equal(holders.length, 1, "one item holds the cart");
 
-    log("opening the site with the shopping cart");
-    const { page } = await openModuleItem(context, `${base}/shop/index.html`, holders[0].id, MOVIE);
-    let m = 0;
-    let cart = await waitModuleReport(page, m, "ready");
-    log(`cart ready: ${cart.items.length} articles, page ${cart.page + 1} of ${cart.pages}`);
-    assert.equal(cart.module, "shop");
-    assert.equal(cart.width, shop.width);
-    assert.equal(cart.height, shop.height);
-    assert.deepEqual(cart.items, shop.items, "the cart reads the articles of shop.xml");
-    assert.equal(cart.title, plain(shop.title), "title");
-    assert.equal(cart.footer, plain(shop.footer), "footer");
-    assert.equal(cart.symbol, shop.symbol);
-    assert.equal(cart.currency, shop.currency);
-    assert.deepEqual(cart.colors, shop.colors, "colours");
-    assert.equal(cart.gradientAlpha, shop.gradientAlpha);
-    assert.deepEqual(cart.background, { src: shop.bg.src, state: "loaded", mode: shop.bg.inratio === "1" ? "ratio" : "full",
-                                        alpha: shop.bg.alpha }, "background picture");
-    assert.equal(cart.cartText, plain(shop.noitem), "the empty cart's text");
+  log("opening the site with the shopping cart");
+  const { page } = await openModuleItem(context, `${base}/shop/index.html`, holders[0].id, MOVIE);
+  let m = 0;
+  let cart = await waitModuleReport(page, m, "ready");
+  log(`cart ready: ${cart.items.length} articles, page ${cart.page + 1} of ${cart.pages}`);
+  assert.equal(cart.module, "shop");
+  assert.equal(cart.width, shop.width);
+  assert.equal(cart.height, shop.height);
+  assert.deepEqual(cart.items, shop.items, "the cart reads the articles of shop.xml");
+  assert.equal(cart.title, plain(shop.title), "title");
+  assert.equal(cart.footer, plain(shop.footer), "footer");
+  assert.equal(cart.symbol, shop.symbol);
+  assert.equal(cart.currency, shop.currency);
+  assert.deepEqual(cart.colors, shop.colors, "colours");
+  assert.equal(cart.gradientAlpha, shop.gradientAlpha);
+  assert.deepEqual(cart.background, { src: shop.bg.src, state: "loaded", mode: shop.bg.inratio === "1" ? "ratio" : "full",
+                                      alpha: shop.bg.alpha }, "background picture");
+  assert.equal(cart.cartText, plain(shop.noitem), "the empty cart's text");
 
-    // The first page: three articles with picture (or the no-image text),
-    // name, price behind the symbol and the purchase button in their colours.
-    const checkShown = (report, indexes) => {
-      assert.deepEqual(report.shown.map((r) => r.index), indexes);
-      for (const r of report.shown) {
-        const a = shop.items[r.index];
-        assert.equal(r.name, a.name);
-        assert.equal(r.desc, plain(a.desc), `description of ${a.name}`);
-        assert.equal(r.price, shop.symbol + a.price, `price of ${a.name}`);
-        assert.equal(r.buyText, plain(shop.buy));
-        assert.equal(r.nameColor, shop.colors.title);
-        assert.equal(r.priceColor, shop.colors.price);
-        assert.equal(r.buyColor, shop.colors.buy);
-        assert.equal(r.img, a.img);
-        if (a.img && fs.existsSync(path.join(site, "zqcontent", "zqproshopcart", a.img))) {
-          assert.equal(r.imgState, "loaded", `${a.img} loaded`);
-          assert.ok(r.imgWidth > 0);
-          assert.equal(r.noImage, null);
-        } else {
-          assert.equal(r.noImage, plain(shop.noimage), `no picture for ${a.name}`);
-        }
+  // The first page: three articles with picture (or the no-image text),
+  // name, price behind the symbol and the purchase button in their colours.
+  const checkShown = (report, indexes) => {
+    assert.deepEqual(report.shown.map((r) => r.index), indexes);
+    for (const r of report.shown) {
+      const a = shop.items[r.index];
+      assert.equal(r.name, a.name);
+      assert.equal(r.desc, plain(a.desc), `description of ${a.name}`);
+      assert.equal(r.price, shop.symbol + a.price, `price of ${a.name}`);
+      assert.equal(r.buyText, plain(shop.buy));
+      assert.equal(r.nameColor, shop.colors.title);
+      assert.equal(r.priceColor, shop.colors.price);
+      assert.equal(r.buyColor, shop.colors.buy);
+      assert.equal(r.img, a.img);
+      if (a.img && fs.existsSync(path.join(site, "zqcontent", "zqproshopcart", a.img))) {
+        assert.equal(r.imgState, "loaded", `${a.img} loaded`);
+        assert.ok(r.imgWidth > 0);
+        assert.equal(r.noImage, null);
+      } else {
+        assert.equal(r.noImage, plain(shop.noimage), `no picture for ${a.name}`);
       }
-    };
-    checkShown(cart, [0, 1, 2]);
-    assert.ok(cart.next, "a second page");
-    await player(page).screenshot({ path: path.join(out, "shop-first.png") });
+    }
+  };
+  checkShown(cart, [0, 1, 2]);
+  assert.ok(cart.next, "a second page");
+  await player(page).screenshot({ path: path.join(out, "shop-first.png") });
 
-    // The pointer over the first article shows its tooltip.
-    m = await moduleReportCount(page);
-    const row = cart.shown[0].row;
-    await hoverBox(page, row);
-    cart = await waitModuleReport(page, m, "tip");
-    assert.deepEqual(cart.tip, { index: 0, text: plain(shop.items[0].tooltip) });
+  // The pointer over the first article shows its tooltip.
+  m = await moduleReportCount(page);
+  const row = cart.shown[0].row;
+  await hoverBox(page, row);
+  cart = await waitModuleReport(page, m, "tip");
+  assert.deepEqual(cart.tip, { index: 0, text: plain(shop.items[0].tooltip) });
 
-    // The second page, and back.
-    m = await moduleReportCount(page);
-    await clickBox(page, cart.next);
-    cart = await waitModuleReport(page, m, "show");
-    assert.equal(cart.page, 1);
-    checkShown(cart, [3]);
-    m = await moduleReportCount(page);
-    await clickBox(page, cart.prev);
-    cart = await waitModuleReport(page, m, "show");
-    checkShown(cart, [0, 1, 2]);
+  // The second page, and back.
+  m = await moduleReportCount(page);
+  await clickBox(page, cart.next);
+  cart = await waitModuleReport(page, m, "show");
+  assert.equal(cart.page, 1);
+  checkShown(cart, [3]);
+  m = await moduleReportCount(page);
+  await clickBox(page, cart.prev);
+  cart = await waitModuleReport(page, m, "show");
+  checkShown(cart, [0, 1, 2]);
 
-    // The purchase button: into the cart, and the PayPal address opens in
-    // the article's window.
-    const popup = context.waitForEvent("page", { timeout: 15000 });
-    const before = opened.length;
-    m = await moduleReportCount(page);
-    await clickBox(page, cart.shown[0].buy);
-    cart = await waitModuleReport(page, m, "link");
-    const link = shop.items[0].link;
-    assert.ok(link.startsWith("https://www.paypal.com/cgi-bin/webscr?charset=utf-8&cmd=_xclick&business=seller@example.com"
-                              + "&item_name=Blue%20Mug&amount=12.50&currency_code=EUR"), link);
-    assert.deepEqual(cart.link, { url: link, target: "_blank", index: 0 });
-    assert.deepEqual(cart.cart, [0]);
-    assert.ok(cart.cartText.includes("Blue Mug"), cart.cartText);
-    const paypal = await popup;
-    await paypal.waitForLoadState("domcontentloaded").catch(() => {});
-    log(`purchase opened ${paypal.url()}`);
-    // The web player writes the query anew (form encoding: "+" for a blank,
-    // "%40" for "@"); the address and its values are what counts.
-    assert.ok(sameAddress(paypal.url(), link), `opened ${paypal.url()}`);
-    assert.ok(opened.slice(before).some((u) => sameAddress(u, link)), "the PayPal address was requested");
-    await paypal.close();
-    await player(page).screenshot({ path: path.join(out, "shop-bought.png") });
-    await page.close();
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  log("shop check passed");
-}
+  // The purchase button: into the cart, and the PayPal address opens in
+  // the article's window.
+  const popup = context.waitForEvent("page", { timeout: 15000 });
+  const before = opened.length;
+  m = await moduleReportCount(page);
+  await clickBox(page, cart.shown[0].buy);
+  cart = await waitModuleReport(page, m, "link");
+  const link = shop.items[0].link;
+  assert.ok(link.startsWith("https://www.paypal.com/cgi-bin/webscr?charset=utf-8&cmd=_xclick&business=seller@example.com"
+                            + "&item_name=Blue%20Mug&amount=12.50&currency_code=EUR"), link);
+  assert.deepEqual(cart.link, { url: link, target: "_blank", index: 0 });
+  assert.deepEqual(cart.cart, [0]);
+  assert.ok(cart.cartText.includes("Blue Mug"), cart.cartText);
+  const paypal = await popup;
+  await paypal.waitForLoadState("domcontentloaded").catch(() => {});
+  log(`purchase opened ${paypal.url()}`);
+  // The web player writes the query anew (form encoding: "+" for a blank,
+  // "%40" for "@"); the address and its values are what counts.
+  assert.ok(sameAddress(paypal.url(), link), `opened ${paypal.url()}`);
+  assert.ok(opened.slice(before).some((u) => sameAddress(u, link)), "the PayPal address was requested");
+  await paypal.close();
+  await player(page).screenshot({ path: path.join(out, "shop-bought.png") });
+  await page.close();
+});
 
 // Two addresses with the same place and the same query values in the same order.
 function sameAddress(a, b) {
@@ -195,8 +181,3 @@ async function hoverBox(page, box) {
   const oy = el.y + (el.height - STAGE_H * scale) / 2;
   await page.mouse.move(ox + (box.x + box.w / 2) * scale, oy + (box.y + box.h / 2) * scale, { steps: 4 });
 }
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});

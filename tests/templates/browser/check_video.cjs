@@ -11,8 +11,8 @@
 "use strict";
 
 const {
-  assert, fs, path, args, log, readDocument, serve, startBrowser, runTool, player, waitModuleReport,
-  moduleReportCount, clickBox, openModuleItem, cdata, attrs,
+  assert, fs, path, log, readDocument, runTool, player, waitModuleReport, moduleReportCount, clickBox,
+  openModuleItem, cdata, attrs, runModuleCheck,
 } = require("./browser_common.cjs");
 
 const MOVIE = "zqcontent/zqprovideo/video.swf";
@@ -40,89 +40,70 @@ async function waitPlaying(page, index, after) {
   return reports.filter((r) => r.event === "time" && r.shown.index === index && r.shown.time > after).pop();
 }
 
-async function main() {
-  const opt = args(["app", "video-tool", "out"]);
-  const out = path.resolve(opt.out);
-  fs.rmSync(out, { recursive: true, force: true });
-  const root = path.join(out, "sites");
-  fs.mkdirSync(root, { recursive: true });
-  const server = await serve(root);
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const { browser, context } = await startBrowser();
-  try {
-    const site = path.join(root, "video");
-    runTool(opt["video-tool"], [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
-                                path.join(root, "video-work"), site]);
-    const xmlFile = path.join(site, "zqcontent", "zqprovideo", "video.xml");
-    const file = readVideoXml(xmlFile);
-    assert.deepEqual(file.videos.map((v) => v.src), ["harbour.flv", "red.flv"]);
-    assert.equal(file.actualsize, "on");
-    assert.equal(fs.readFileSync(path.join(site, "zqcontent", "zqprovideo", "harbour.flv")).subarray(0, 3).toString(), "FLV");
-    const doc = readDocument(path.join(site, "index.xml"));
-    const holders = doc.mainItems.concat(doc.subItems).filter((m) => m.src === MOVIE);
-    assert.equal(holders.length, 1, "one item holds the video player");
+runModuleCheck("video", async ({ opt, out, root, base, context }) => {
+  const site = path.join(root, "video");
+  runTool(opt["video-tool"], [path.resolve(opt.app), path.join(path.resolve(opt.app), "templates", "pro", "1001", "original"),
+                              path.join(root, "video-work"), site]);
+  const xmlFile = path.join(site, "zqcontent", "zqprovideo", "video.xml");
+  const file = readVideoXml(xmlFile);
+  assert.deepEqual(file.videos.map((v) => v.src), ["harbour.flv", "red.flv"]);
+  assert.equal(file.actualsize, "on");
+  assert.equal(fs.readFileSync(path.join(site, "zqcontent", "zqprovideo", "harbour.flv")).subarray(0, 3).toString(), "FLV");
+  const doc = readDocument(path.join(site, "index.xml"));
+  const holders = doc.mainItems.concat(doc.subItems).filter((m) => m.src === MOVIE);
+  assert.equal(holders.length, 1, "one item holds the video player");
 
-    log("opening the site with the video player");
-    let { page } = await openModuleItem(context, `${base}/video/index.html`, holders[0].id, MOVIE);
-    let r = await waitModuleReport(page, 0, "ready");
-    assert.equal(r.module, "video");
-    assert.equal(r.width, file.width);
-    assert.equal(r.height, file.height);
-    assert.equal(r.stretch, false, "actualsize on: the videos at their own size");
-    assert.deepEqual(r.videos, file.videos, "the player lists the videos of video.xml");
-    assert.deepEqual(r.rows.map((row) => row.text), file.videos.map((v) => v.desc), "each row shows its description");
-    assert.equal(r.shown.index, 0);
-    assert.equal(r.shown.src, "harbour.flv");
+  log("opening the site with the video player");
+  let { page } = await openModuleItem(context, `${base}/video/index.html`, holders[0].id, MOVIE);
+  let r = await waitModuleReport(page, 0, "ready");
+  assert.equal(r.module, "video");
+  assert.equal(r.width, file.width);
+  assert.equal(r.height, file.height);
+  assert.equal(r.stretch, false, "actualsize on: the videos at their own size");
+  assert.deepEqual(r.videos, file.videos, "the player lists the videos of video.xml");
+  assert.deepEqual(r.rows.map((row) => row.text), file.videos.map((v) => v.desc), "each row shows its description");
+  assert.equal(r.shown.index, 0);
+  assert.equal(r.shown.src, "harbour.flv");
 
-    // The converted video plays: its time advances, at its own size (640 x 360).
-    const first = await waitPlaying(page, 0, 0.5);
-    const later = await waitPlaying(page, 0, first.shown.time + 0.5);
-    log(`harbour.flv at ${first.shown.time.toFixed(2)} s, then ${later.shown.time.toFixed(2)} s`);
-    assert.equal(later.shown.state, "playing");
-    assert.deepEqual([later.shown.videoWidth, later.shown.videoHeight], [640, 360], "converted to 640 x 360");
-    assert.deepEqual([later.picture.w, later.picture.h], [640, 360], "shown at its own size");
-    assert.ok(later.shown.duration > 7 && later.shown.duration < 9, `duration ${later.shown.duration}`);
-    await player(page).screenshot({ path: path.join(out, "video-harbour.png") });
+  // The converted video plays: its time advances, at its own size (640 x 360).
+  const first = await waitPlaying(page, 0, 0.5);
+  const later = await waitPlaying(page, 0, first.shown.time + 0.5);
+  log(`harbour.flv at ${first.shown.time.toFixed(2)} s, then ${later.shown.time.toFixed(2)} s`);
+  assert.equal(later.shown.state, "playing");
+  assert.deepEqual([later.shown.videoWidth, later.shown.videoHeight], [640, 360], "converted to 640 x 360");
+  assert.deepEqual([later.picture.w, later.picture.h], [640, 360], "shown at its own size");
+  assert.ok(later.shown.duration > 7 && later.shown.duration < 9, `duration ${later.shown.duration}`);
+  await player(page).screenshot({ path: path.join(out, "video-harbour.png") });
 
-    // The second row plays red.flv; its thumbnail is shown in the list.
-    assert.equal(r.rows[1].img, "red.flv.jpg");
-    await page.waitForFunction(() => {
-      const last = window.trelvoModuleReports[window.trelvoModuleReports.length - 1];
-      return last.rows.length > 1 && last.rows[1].thumb === "loaded";
-    }, null, { timeout: 15000 });
-    let m = await moduleReportCount(page);
-    r = await page.evaluate(() => window.trelvoModuleReports[window.trelvoModuleReports.length - 1]);
-    await clickBox(page, r.rows[1].area);
-    r = await waitModuleReport(page, m, "play");
-    assert.equal(r.shown.index, 1);
-    assert.equal(r.shown.src, "red.flv");
-    const red = await waitPlaying(page, 1, 0.5);
-    await waitPlaying(page, 1, red.shown.time + 0.5);
-    assert.deepEqual([red.picture.w, red.picture.h], [320, 240], "red.flv at its own size");
-    await player(page).screenshot({ path: path.join(out, "video-red.png") });
-    await page.close();
+  // The second row plays red.flv; its thumbnail is shown in the list.
+  assert.equal(r.rows[1].img, "red.flv.jpg");
+  await page.waitForFunction(() => {
+    const last = window.trelvoModuleReports[window.trelvoModuleReports.length - 1];
+    return last.rows.length > 1 && last.rows[1].thumb === "loaded";
+  }, null, { timeout: 15000 });
+  let m = await moduleReportCount(page);
+  r = await page.evaluate(() => window.trelvoModuleReports[window.trelvoModuleReports.length - 1]);
+  await clickBox(page, r.rows[1].area);
+  r = await waitModuleReport(page, m, "play");
+  assert.equal(r.shown.index, 1);
+  assert.equal(r.shown.src, "red.flv");
+  const red = await waitPlaying(page, 1, 0.5);
+  await waitPlaying(page, 1, red.shown.time + 0.5);
+  assert.deepEqual([red.picture.w, red.picture.h], [320, 240], "red.flv at its own size");
+  await player(page).screenshot({ path: path.join(out, "video-red.png") });
+  await page.close();
 
-    // actualsize "off": the same videos stretched to the screen, proportions kept.
-    fs.writeFileSync(xmlFile, file.xml.replace('<actualsize value="on"/>', '<actualsize value="off"/>'));
-    ({ page } = await openModuleItem(context, `${base}/video/index.html`, holders[0].id, MOVIE));
-    r = await waitModuleReport(page, 0, "ready");
-    assert.equal(r.stretch, true);
-    const stretched = await waitPlaying(page, 0, 0.5);
-    const screen = stretched.screenSize;
-    const fitsWidth = Math.abs(stretched.picture.w - screen.w) <= 1 && stretched.picture.h <= screen.h + 1;
-    const fitsHeight = Math.abs(stretched.picture.h - screen.h) <= 1 && stretched.picture.w <= screen.w + 1;
-    assert.ok(fitsWidth || fitsHeight, `stretched ${JSON.stringify(stretched.picture)} in ${JSON.stringify(screen)}`);
-    assert.ok(Math.abs(stretched.picture.w / stretched.picture.h - 640 / 360) < 0.02, "proportions kept");
-    await player(page).screenshot({ path: path.join(out, "video-stretched.png") });
-    await page.close();
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  log("video check passed");
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
+  // actualsize "off": the same videos stretched to the screen, proportions kept.
+  fs.writeFileSync(xmlFile, file.xml.replace('<actualsize value="on"/>', '<actualsize value="off"/>'));
+  ({ page } = await openModuleItem(context, `${base}/video/index.html`, holders[0].id, MOVIE));
+  r = await waitModuleReport(page, 0, "ready");
+  assert.equal(r.stretch, true);
+  const stretched = await waitPlaying(page, 0, 0.5);
+  const screen = stretched.screenSize;
+  const fitsWidth = Math.abs(stretched.picture.w - screen.w) <= 1 && stretched.picture.h <= screen.h + 1;
+  const fitsHeight = Math.abs(stretched.picture.h - screen.h) <= 1 && stretched.picture.w <= screen.w + 1;
+  assert.ok(fitsWidth || fitsHeight, `stretched ${JSON.stringify(stretched.picture)} in ${JSON.stringify(screen)}`);
+  assert.ok(Math.abs(stretched.picture.w / stretched.picture.h - 640 / 360) < 0.02, "proportions kept");
+  await player(page).screenshot({ path: path.join(out, "video-stretched.png") });
+  await page.close();
 });
