@@ -67,8 +67,18 @@ runModuleCheck("music", async ({ opt, out, root, base, context }) => {
   // The song is playing and its position moves. Returns the last report.
   const checkPlaying = async (index, from) => {
     const song = music.songs[index];
-    let m = from;
-    let last = await waitModuleReport(page, m, "position");
+    // A position report of the song before may still come after `from`
+    // (it was on its way when the click changed songs): wait for this song's.
+    await page.waitForFunction(
+      ([n, i]) => window.trelvoModuleReports.slice(n).some((x) => x.event === "position" && x.song.index === i),
+      [from, index],
+      { timeout: 20000 }
+    );
+    let last = await page.evaluate(
+      ([n, i]) => window.trelvoModuleReports.slice(n).filter((x) => x.event === "position" && x.song.index === i).pop(),
+      [from, index]
+    );
+    let m;
     assert.equal(last.song.index, index);
     assert.equal(last.song.src, song.src);
     assert.equal(last.song.shownTitle, song.title, "the title is shown as it stands");
