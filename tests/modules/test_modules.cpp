@@ -64,14 +64,6 @@ class ModuleSite : public ::testing::Test {
   TProject project_;
 };
 
-std::set<std::string> FilesBelow(const fs::path& folder) {
-  std::set<std::string> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    files.insert(it->path().lexically_relative(folder).generic_string() + (it->is_directory() ? "/" : ""));
-  return files;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -158,7 +150,7 @@ TEST(ModuleFolders, TheMusicPlayerGetsItsDataFolder) {
   TempDir dir;
   WriteFile(dir / "app/zqpromusic/music.xml", "<musicplayer/>");
   EXPECT_TRUE(ProvisionModuleFolder(dir / "work", dir / "app", ModuleInfo(ModuleKind::Music)));
-  EXPECT_EQ(FilesBelow(dir / "work/zqcontent/zqpromusic"), (std::set<std::string>{"data/", "music.xml"}));
+  EXPECT_EQ(testsupport::PathsBelow(dir / "work/zqcontent/zqpromusic"), (std::set<std::string>{"data/", "music.xml"}));
 }
 
 // ---------------------------------------------------------------------------

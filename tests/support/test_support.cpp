@@ -155,4 +155,12 @@ std::string ModuleSiteDocument(const std::vector<std::string>& mainItems, const 
                       kSiteObject);
 }
 
+std::set<std::string> PathsBelow(const fs::path& folder) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    files.insert(it->path().lexically_relative(folder).generic_string() + (it->is_directory() ? "/" : ""));
+  return files;
+}
+
 }  // namespace testsupport

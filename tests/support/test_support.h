@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,5 +100,9 @@ std::string SiteDocument(const std::string& body);
 // The site a module window test opens: titled "Harbour", the menus, the
 // welcome page and the sizes.
 std::string ModuleSiteDocument(const std::vector<std::string>& mainItems, const std::vector<std::string>& subItems = {});
+
+// Everything below folder as "/"-separated paths relative to it, folders
+// with a trailing "/".
+std::set<std::string> PathsBelow(const fs::path& folder);
 
 }  // namespace testsupport

@@ -48,14 +48,6 @@ std::vector<ZipEntry> Without(std::vector<ZipEntry> entries, const std::string& 
   return entries;
 }
 
-std::set<std::string> FilesBelow(const fs::path& folder) {
-  std::set<std::string> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    files.insert(it->path().lexically_relative(folder).generic_string() + (it->is_directory() ? "/" : ""));
-  return files;
-}
-
 class TemplatePackage : public ::testing::Test {
  protected:
   TemplateInstallResult Install(const std::vector<ZipEntry>& entries) {
@@ -75,12 +67,12 @@ TEST_F(TemplatePackage, AGoodPackageBecomesTheFolderOfItsId) {
   EXPECT_EQ(result.Status, TemplateInstallStatus::Installed);
   EXPECT_EQ(result.TemplateId, "1234");
   EXPECT_EQ(result.Folder, Library() / "1234");
-  EXPECT_EQ(FilesBelow(Library()), (std::set<std::string>{"1234/", "1234/index.swf", "1234/original/",
+  EXPECT_EQ(testsupport::PathsBelow(Library()), (std::set<std::string>{"1234/", "1234/index.swf", "1234/original/",
                                                           "1234/original/index.xml", "1234/original/thumb.jpg",
                                                           "1234/dark/", "1234/dark/index.xml", "1234/zqcontent/",
                                                           "1234/zqcontent/bg.jpg", "1234/1234.tps"}));
   EXPECT_EQ(ReadFile(Library() / "1234" / "index.swf"), "FWS movie");
-  EXPECT_TRUE(FilesBelow(Staging()).empty());
+  EXPECT_TRUE(testsupport::PathsBelow(Staging()).empty());
   // The wizard lists it.
   const std::vector<TemplateEntry> entries = ScanTemplateLibrary(Library(), TProThemeSetting(), kAllTemplates);
   ASSERT_EQ(entries.size(), 2u);
@@ -113,7 +105,7 @@ TEST_F(TemplatePackage, APackageWithoutARequiredPartInstallsNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(Install(c.entries).Status, TemplateInstallStatus::InvalidPackage) << c.what;
     EXPECT_FALSE(fs::exists(Library())) << c.what;
-    EXPECT_TRUE(FilesBelow(Staging()).empty()) << c.what;
+    EXPECT_TRUE(testsupport::PathsBelow(Staging()).empty()) << c.what;
   }
 }
 
@@ -135,7 +127,7 @@ TEST_F(TemplatePackage, EntriesThatLeaveTheStagingFolderRefuseThePackage) {
     const TemplateInstallResult result = Install(entries);
     EXPECT_EQ(result.Status, TemplateInstallStatus::InvalidPackage) << c.what;
     EXPECT_FALSE(fs::exists(Library())) << c.what;
-    EXPECT_TRUE(FilesBelow(Staging()).empty()) << c.what;
+    EXPECT_TRUE(testsupport::PathsBelow(Staging()).empty()) << c.what;
     EXPECT_FALSE(fs::exists(dir_ / "data" / "evil.txt")) << c.what;
     EXPECT_FALSE(fs::exists(dir_ / "evil.txt")) << c.what;
     EXPECT_FALSE(fs::exists("/tmp/trelvo-evil.txt")) << c.what;
@@ -146,7 +138,7 @@ TEST_F(TemplatePackage, AnIdThatCannotNameAFolderRefusesThePackage) {
   for (const char* id : {"", "   ", "..", "../1234", "a/b", "a\\b", ".", "zqcontent", "ZQContent", "x..y"}) {
     EXPECT_EQ(Install(Package(id)).Status, TemplateInstallStatus::InvalidPackage) << id;
     EXPECT_FALSE(fs::exists(Library())) << id;
-    EXPECT_TRUE(FilesBelow(Staging()).empty()) << id;
+    EXPECT_TRUE(testsupport::PathsBelow(Staging()).empty()) << id;
   }
   // The blanks the project's lookups trim go.
   const TemplateInstallResult result = Install(Package(" 77 "));
@@ -185,7 +177,7 @@ TEST_F(TemplatePackage, AFileThatIsNotAZipOrDamagedInstallsNothing) {
   EXPECT_EQ(result.Status, TemplateInstallStatus::UnreadablePackage);
   EXPECT_FALSE(result.Error.empty());
   EXPECT_FALSE(fs::exists(Library()));
-  EXPECT_TRUE(FilesBelow(Staging()).empty());
+  EXPECT_TRUE(testsupport::PathsBelow(Staging()).empty());
 }
 
 TEST(TemplateInstallLibrary, TheDataFolderWhenTheApplicationFolderIsReadOnly) {
@@ -243,12 +235,12 @@ class TemplateUpdate : public ::testing::Test {
 };
 
 TEST_F(TemplateUpdate, AProjectWithOnlyTheMusicPlayerGetsItsMovieAndNoOtherModule) {
-  const std::set<std::string> before = FilesBelow(work_);
+  const std::set<std::string> before = testsupport::PathsBelow(work_);
   const std::string document = ReadFile(work_ / "index.xml");
   EXPECT_TRUE(UpdateTemplateInProject(project_, work_, app_));
   EXPECT_EQ(ReadFile(work_ / "index.swf"), "new template movie");
   EXPECT_EQ(ReadFile(work_ / "zqcontent/zqpromusic/music.swf"), "new zqpromusic/music.swf");
-  EXPECT_EQ(FilesBelow(work_), before);
+  EXPECT_EQ(testsupport::PathsBelow(work_), before);
   EXPECT_EQ(ReadFile(work_ / "index.xml"), document);
   EXPECT_EQ(ReadFile(work_ / "zqcontent/zqpromusic/music.xml"), "<musicplayer/>");
 }
