@@ -21,11 +21,16 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -179,6 +184,49 @@ std::optional<std::pair<int, int>> NeededAndGiven(QWidget* control) {
   return std::nullopt;
 }
 
+
+// The string literal that starts at pos of source (adjacent literals joined),
+// with its escapes resolved; pos moves past it. nullopt when no literal starts there.
+std::optional<std::string> ReadLiteral(const std::string& source, size_t& pos) {
+  auto skipSpace = [&](size_t at) {
+    while (at < source.size() && std::isspace(static_cast<unsigned char>(source[at]))) ++at;
+    return at;
+  };
+  size_t at = skipSpace(pos);
+  if (at >= source.size() || source[at] != '"') return std::nullopt;
+  std::string text;
+  while (at < source.size() && source[at] == '"') {
+    for (++at; at < source.size() && source[at] != '"'; ++at) {
+      if (source[at] != '\\') {
+        text += source[at];
+        continue;
+      }
+      const char escaped = source[++at];
+      text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+    }
+    at = skipSpace(at + 1);
+  }
+  pos = at;
+  return text;
+}
+
+// The program's own source files of the windows.
+std::vector<fs::path> AppSources() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(TRELVO_SOURCE_DIR) / "src" / "app"))
+    if (entry.path().extension() == ".cpp") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadSource(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int LineOf(const std::string& source, size_t pos) {
+  return 1 + static_cast<int>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+}
 }  // namespace
 
 class TestLocalization : public WindowTest {
@@ -289,6 +337,49 @@ class TestLocalization : public WindowTest {
     // Every table entry with an English text has a key.
     for (const auto& [key, text] : TableKeys())
       if (!translated.count(Lower(key))) problems << QStringLiteral("table: ") + QString::fromStdString(key);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+  }
+
+  // What the code writes itself can be translated: every text written with
+  // tr() is the English text of a window's key (the translator replaces it),
+  // and a message is never a text of its own but comes from the tables.
+  void codeTextsCanBeTranslated() {
+    std::set<std::string> windowTexts;
+    for (const auto& [key, text] : LoadKeys(kShipped / "en" / "Language.xml"))
+      if (key.rfind("application.", 0) == 0) windowTexts.insert(text);
+    QStringList problems;
+    const std::string sourceRoot = fs::path(TRELVO_SOURCE_DIR).string() + "/";
+    for (const fs::path& file : AppSources()) {
+      const std::string source = ReadSource(file);
+      const std::string name = file.string().substr(sourceRoot.size());
+      for (size_t pos = source.find("tr("); pos != std::string::npos; pos = source.find("tr(", pos + 1)) {
+        if (pos > 0 && (std::isalnum(static_cast<unsigned char>(source[pos - 1])) || source[pos - 1] == '_'))
+          continue;
+        size_t at = pos + 3;
+        const std::optional<std::string> text = ReadLiteral(source, at);
+        if (text && !windowTexts.count(*text))
+          problems << QStringLiteral("%1:%2: tr(\"%3\") has no key")
+                          .arg(QString::fromStdString(name))
+                          .arg(LineOf(source, pos))
+                          .arg(QString::fromStdString(*text));
+      }
+      for (const char* call : {"ShowMessage(", "ShowErrorReport("}) {
+        const std::string needle = call;
+        for (size_t pos = source.find(needle); pos != std::string::npos; pos = source.find(needle, pos + 1)) {
+          size_t at = pos + needle.size();
+          while (at < source.size() && std::isspace(static_cast<unsigned char>(source[at]))) ++at;
+          const std::string rest = source.substr(at, 40);
+          const bool ownText = rest.rfind("tr(", 0) == 0 || rest.rfind("\"", 0) == 0 ||
+                               rest.rfind("QStringLiteral(", 0) == 0 || rest.rfind("QString::fromLatin1(\"", 0) == 0 ||
+                               (rest.size() > 1 && rest[0] == 'k' && std::isupper(static_cast<unsigned char>(rest[1])));
+          if (ownText)
+            problems << QStringLiteral("%1:%2: a message of its own: %3")
+                            .arg(QString::fromStdString(name))
+                            .arg(LineOf(source, pos))
+                            .arg(QString::fromStdString(rest));
+        }
+      }
+    }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
   }
 
@@ -421,7 +512,7 @@ class TestLocalization : public WindowTest {
     LanguageEntry("xx")->trigger();
     QCOMPARE(w_->Texts.Message(14), std::string("Datei %s fehlt"));
     QCOMPARE(w_->Texts.Message(15), trelvo::TextTables::EnglishMessage(15));
-    TfrmAbout about(w_->Preview->PlayerDir(), w_.get());
+    TfrmAbout about(*w_);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(about.butClose->text(), QStringLiteral("Zu"));
@@ -430,21 +521,40 @@ class TestLocalization : public WindowTest {
     QVERIFY(w_->Localization.IsExcluded("Application.frmAbout.lblAppName.Caption"));
   }
 
-  // A language's picture 2 replaces the wizard's banner.
-  void languageBannerInTheWizard() {
+  // A language's picture 1 replaces the About box's emblem, picture 2 the
+  // wizard's banner; a picture named but missing leaves the built-in one.
+  void languagePictures_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("About box") << 1 << true;
+    QTest::newRow("wizard") << 2 << true;
+    QTest::newRow("About box, file missing") << 1 << false;
+    QTest::newRow("wizard, file missing") << 2 << false;
+  }
+  void languagePictures() {
+    QFETCH(int, id);
+    QFETCH(bool, present);
     WriteText(folders_.languagesDir / "Languages.xml",
               "<Languages><Language><Id>xx</Id><Display>Test</Display></Language></Languages>");
     WriteText(folders_.languagesDir / "xx" / "Language.xml",
-              "<Localization Language=\"Test\"><Paths><Item Id=\"2\"><![CDATA[pictures\\banner.png]]></Item>"
-              "</Paths></Localization>");
+              "<Localization Language=\"Test\"><Paths><Item Id=\"" + std::to_string(id) +
+                  "\"><![CDATA[pictures\\own.png]]></Item></Paths></Localization>");
     fs::create_directories(folders_.languagesDir / "xx" / "pictures");
-    QImage banner(40, 90, QImage::Format_RGB32);
-    banner.fill(Qt::red);
-    QVERIFY(banner.save(QString::fromStdString((folders_.languagesDir / "xx" / "pictures" / "banner.png").string())));
+    QImage own(40, 90, QImage::Format_RGB32);
+    own.fill(Qt::red);
+    if (present) QVERIFY(own.save(QString::fromStdString((folders_.languagesDir / "xx" / "pictures" / "own.png").string())));
     QVERIFY(OpenWindow());
-    TfrmWizard wizard(*w_);
-    QCOMPARE(wizard.imageBanner->pixmap().size(), QSize(40, 90));
-    QCOMPARE(wizard.imageBanner->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    QPixmap shown;
+    if (id == 1) {
+      TfrmAbout about(*w_);
+      shown = about.imgAbout->pixmap();
+    } else {
+      TfrmWizard wizard(*w_);
+      shown = wizard.imageBanner->pixmap();
+    }
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.size() == QSize(40, 90), present);
+    QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, 5) == QColor(Qt::red), present);
   }
 
   // ---- the switch at run time ----
@@ -494,13 +604,60 @@ class TestLocalization : public WindowTest {
     LanguageEntry("de")->trigger();
     const KeyMap keys = LoadKeys(kShipped / "de" / "Language.xml");
     for (int round = 0; round < 2; ++round) {
-      TfrmAbout about(w_->Preview->PlayerDir(), w_.get());
+      TfrmAbout about(*w_);
       about.show();
       QVERIFY(QTest::qWaitForWindowExposed(&about));
       QCOMPARE(about.butClose->text().toStdString(), keys.at("application.frmabout.butclose.caption"));
       // The product's name is never translated.
       QCOMPARE(about.lblProductName->text(), QString::fromLatin1(TfrmMain::kProductTitle));
       QCOMPARE(w_->Texts.Message(14), keys.at("messages.itemid14"));
+    }
+  }
+
+  // Texts the code sets while it runs come from the tables in the chosen
+  // language: messages, the wizard's page label, a module window's "not
+  // linked" label, the uploader's connecting line, the About box.
+  void runtimeTextsFollowTheLanguage() {
+    StageLanguages();
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName, "fr");
+    const fs::path damaged = folders_.workDir.parent_path() / "damaged.zqp";
+    WriteText(damaged, "This is not a zip archive.");
+    trelvo::TAppSettings settings;
+    settings.RecentProjects = {damaged.string()};
+    WriteSettings(folders_, settings);
+    QVERIFY(OpenWindow());
+    const KeyMap keys = LoadKeys(kShipped / "fr" / "Language.xml");
+    auto caption = [&keys](int id) { return QString::fromStdString(keys.at("strings.itemid" + std::to_string(id))); };
+
+    {  // File > Recent Projects > the damaged archive.
+      MessageRecorder messages;
+      w_->menuMain_File_RecentProjects->actions().at(0)->trigger();
+      QCOMPARE(messages.Texts(), (QStringList{QString::fromStdString(keys.at("messages.itemid57")),
+                                              QString::fromStdString(keys.at("messages.itemid15"))}));
+    }
+    {
+      TfrmWizard wizard(*w_);
+      wizard.SelectStartOption(TfrmWizard::StartOption::OpenSample);
+      wizard.show();
+      wizard.butNext->click();
+      QCOMPARE(wizard.lblOPrSelect->text(), caption(trelvo::cap::kSelectSampleProject));
+    }
+    {
+      std::unique_ptr<QWidget> gallery = FindTranslatedWindow(QStringLiteral("frmProGallery"))->create(*w_);
+      QCOMPARE(gallery->findChild<QLabel*>(QStringLiteral("lbMenuSelected"))->text(), caption(trelvo::cap::kNotSet));
+    }
+    {
+      std::unique_ptr<QWidget> upload = FindTranslatedWindow(QStringLiteral("frmFtpModule"))->create(*w_);
+      upload->show();
+      QVERIFY(QTest::qWaitForWindowExposed(upload.get()));
+      QCOMPARE(upload->findChild<QLabel*>(QStringLiteral("lblConnecting"))->text(),
+               QString::fromStdString(trelvo::FormatText(caption(trelvo::cap::kConnectingTo).toStdString(), {"127.0.0.1"})));
+    }
+    {
+      TfrmAbout about(*w_);
+      QCOMPARE(about.windowTitle().toStdString(),
+               trelvo::FormatText(caption(trelvo::cap::kAboutTitle).toStdString(), {TfrmMain::kProductTitle}));
+      QCOMPARE(about.tblComponents->horizontalHeaderItem(1)->text(), caption(trelvo::cap::kLicence));
     }
   }
 

@@ -3,8 +3,11 @@
 #include <clocale>
 
 #include "app/common/messagebox.h"
+#include "core/settings/text_tables.h"
 
 namespace {
+
+const trelvo::TextTables* texts_ = nullptr;
 
 // Attributes that must be set before the application object exists.
 int& PrepareApplication(int& argc) {
@@ -31,10 +34,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& error) {
     ShowErrorReport(error);
   } catch (...) {
-    ShowErrorReport(tr("An unexpected error occurred."));
+    const int id = trelvo::msg::kUnexpectedError;
+    ShowErrorReport(QString::fromStdString(texts_ ? texts_->Message(id) : trelvo::TextTables::EnglishMessage(id)));
   }
   return false;
 }
+
+void TApplication::SetTexts(const trelvo::TextTables* texts) { texts_ = texts; }
 
 void ShowErrorReport(const QString& text) { ShowMessage(text, MsgType::Error, MsgButtons::Ok); }
 

@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QString>
 
+namespace trelvo {
+class TextTables;
+}
+
 class TApplication : public QApplication {
   Q_OBJECT
 
@@ -17,6 +21,10 @@ class TApplication : public QApplication {
   // Delivers the event; an exception escaping the receiver's handler is shown
   // in the error report and the program goes on.
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // The tables the general error report takes its texts from while the main
+  // window lives; English without them.
+  static void SetTexts(const trelvo::TextTables* texts);
 };
 
 // The general error report: an error message box with an OK button.

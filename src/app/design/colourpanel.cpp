@@ -62,8 +62,9 @@ const TColourPanel::Names TColourPanel::kMainInfoNames = {
     "groupMainScrollbar", "cbxMainScrollbar",          "edMainDesignScrollColor",
     "imgMainScrollimage", true};
 
-TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()> project, QWidget* parent)
-    : QWidget(parent), project_(std::move(project)) {
+TColourPanel::TColourPanel(const Names& names, std::function<trelvo::TProject*()> project,
+                           const trelvo::TextTables& texts, QWidget* parent)
+    : QWidget(parent), project_(std::move(project)), texts_(texts) {
   auto* layout = new QBoxLayout(names.sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
   layout->setContentsMargins(0, 0, 0, 0);
 
@@ -243,7 +244,7 @@ bool TColourPanel::ApplyColourText(const QString& text) {
   const trelvo::TTypedColour typed = trelvo::ReadTypedColour(StdStr(text));
   if (typed.kind == trelvo::TTypedColour::Kind::Incomplete) return false;
   if (typed.kind == trelvo::TTypedColour::Kind::Invalid) {
-    ShowMessage(trelvo::FormatText(trelvo::kInvalidColourText, {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kInvalidColour), {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
     return false;
   }
   ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.pickimage, QColorOf(typed.Swatch)); });
@@ -255,7 +256,7 @@ bool TColourPanel::ApplyScrollColourText(const QString& text) {
   const trelvo::TTypedColour typed = trelvo::ReadTypedColour(StdStr(text));
   if (typed.kind == trelvo::TTypedColour::Kind::Incomplete) return false;
   if (typed.kind == trelvo::TTypedColour::Kind::Invalid) {
-    ShowMessage(trelvo::FormatText(trelvo::kInvalidColourText, {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kInvalidColour), {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
     return false;
   }
   ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.scrollimage, QColorOf(typed.Swatch)); });

@@ -14,6 +14,7 @@
 
 #include "core/common/helpers.h"
 #include "core/design/site_colours.h"
+#include "core/settings/text_tables.h"
 
 class QComboBox;
 class QGroupBox;
@@ -50,7 +51,8 @@ class TColourPanel : public QWidget {
   static const Names kMainInfoNames;
 
   // project: the page's project object at the moment of use.
-  TColourPanel(const Names& names, std::function<trelvo::TProject*()> project, QWidget* parent);
+  TColourPanel(const Names& names, std::function<trelvo::TProject*()> project, const trelvo::TextTables& texts,
+               QWidget* parent);
 
   // From now on each of the two copies shows what is done in the other.
   static void LinkTwins(TColourPanel* one, TColourPanel* other);
@@ -109,6 +111,7 @@ class TColourPanel : public QWidget {
   void Edited();
 
   std::function<trelvo::TProject*()> project_;
+  const trelvo::TextTables& texts_;
   TColourPanel* twin_ = nullptr;
   trelvo::TColourElements elements_;
 };

@@ -6,7 +6,7 @@
 
 #include "app/design/colourpanel.h"
 
-TDesignPage::TDesignPage(QWidget* parent) : TSitePage("pageDesign", parent) {
+TDesignPage::TDesignPage(const trelvo::TextTables& texts, QWidget* parent) : TSitePage("pageDesign", parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   panelDesignLists = new QWidget(this);
@@ -14,7 +14,7 @@ TDesignPage::TDesignPage(QWidget* parent) : TSitePage("pageDesign", parent) {
   layout->addWidget(panelDesignLists, 1);
   auto* lists = new QVBoxLayout(panelDesignLists);
   lists->setContentsMargins(0, 0, 0, 0);
-  colours = new TColourPanel(TColourPanel::kDesignNames, [this] { return project_; }, panelDesignLists);
+  colours = new TColourPanel(TColourPanel::kDesignNames, [this] { return project_; }, texts, panelDesignLists);
   lists->addWidget(colours);
   connect(colours, &TColourPanel::RefreshRequested, this, &TSitePage::RefreshRequested);
   connect(colours, &TColourPanel::DelayedRefreshRequested, this, &TSitePage::DelayedRefreshRequested);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/design/sitepage.h"
+#include "core/settings/text_tables.h"
 
 class QCheckBox;
 class TColourPanel;
@@ -11,7 +12,7 @@ class TDesignPage : public TSitePage {
   Q_OBJECT
 
  public:
-  explicit TDesignPage(QWidget* parent);
+  TDesignPage(const trelvo::TextTables& texts, QWidget* parent);
 
   // Selects "Background Color" in the colour lists and shows it.
   void ShowProject() override;

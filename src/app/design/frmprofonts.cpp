@@ -29,7 +29,6 @@ using trelvo::TMyFont;
 namespace {
 
 // Asked before a saved style file is written over.
-constexpr const char* kReplaceStyle = "The style [%s] exists already. Replace it?";
 
 // The fixed entries at the top of the style list.
 constexpr int kSelectStyleEntry = 0;
@@ -105,7 +104,7 @@ void TfrmProFonts::BuildGroup(int group, QGridLayout* grid) {
   g.box = new QGroupBox(tr(kGroupTitles[group]), this);
   g.box->setObjectName(QString::fromLatin1(ObjectName("grpFont", slot)));
   auto* box = new QGridLayout(g.box);
-  g.lblPreview = NewLabel(g.box, ObjectName("lblPreview", slot).constData(), tr("AaBbYyZz"));
+  g.lblPreview = NewLabel(g.box, ObjectName("lblPreview", slot).constData(), QStringLiteral("AaBbYyZz"));
   g.lblPreview->setMinimumHeight(40);
   g.lblPreview->setMinimumWidth(180);
   g.lblFont = NewLabel(g.box, ObjectName("lblFont", slot).constData(), QString());
@@ -117,10 +116,9 @@ void TfrmProFonts::BuildGroup(int group, QGridLayout* grid) {
   g.butAlign->setProperty("alignIndex", TFontSettings::GroupAlignIndex(slot));
   g.menuAlign = new QMenu(g.butAlign);
   g.menuAlign->setObjectName(QString::fromLatin1(ObjectName("menuAlign", slot)));
-  const QString names[] = {tr("&Left"), tr("&Center"), tr("&Right")};
   static constexpr const char* kAlignEntryNames[] = {"miAlignLeft", "miAlignCenter", "miAlignRight"};
   for (int align = 0; align < 3; ++align) {
-    QAction* action = g.menuAlign->addAction(names[align]);
+    QAction* action = g.menuAlign->addAction(AlignName(align));
     action->setObjectName(QString::fromLatin1(kAlignEntryNames[align]));
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, group, align] { AlignChosen(group, align); });
@@ -296,7 +294,7 @@ void TfrmProFonts::butSaveStyleClick() {
   // the user says so.
   const std::vector<std::string> names = styles_.Names();
   if (std::find(names.begin(), names.end(), styleName) != names.end() &&
-      ShowMessage(trelvo::FormatText(kReplaceStyle, {styleName}), MsgType::Confirmation, MsgButtons::YesNo) !=
+      ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kReplaceStyle), {styleName}), MsgType::Confirmation, MsgButtons::YesNo) !=
           MsgResult::Yes)
     return;
   TakeFontsFromPreviews();

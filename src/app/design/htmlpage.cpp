@@ -35,7 +35,6 @@ constexpr int kHtmlTextMax = 1000;
 constexpr int kColorTextMax = 7;
 constexpr int kKeyColumns = 3;
 // The conversion of a typed colour that is no hexadecimal number.
-constexpr const char* kInvalidInteger = "'%s' is not a valid integer value";
 
 QPlainTextEdit* NewMemo(QWidget* parent, const char* name) {
   auto* memo = new QPlainTextEdit(parent);
@@ -260,7 +259,7 @@ void THtmlPage::edHTMLBGColorChange() {
   const trelvo::TTypedColour typed = trelvo::ReadTypedColour(fields_->BGColor);
   if (typed.kind == trelvo::TTypedColour::Kind::Incomplete) return;
   if (typed.kind == trelvo::TTypedColour::Kind::Invalid) {
-    ShowMessage(trelvo::FormatText(kInvalidInteger, {fields_->BGColor}), MsgType::Error, MsgButtons::Ok);
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kNotAnInteger), {fields_->BGColor}), MsgType::Error, MsgButtons::Ok);
     return;
   }
   PaintSwatch(typed.Swatch);

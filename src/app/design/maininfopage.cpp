@@ -98,7 +98,7 @@ TMainInfoPage::TMainInfoPage(const trelvo::TextTables& texts, QWidget* parent)
   images->addLayout(alpha, 3, 0, 1, 3);
   images->setRowStretch(4, 1);
   layout->addWidget(groupSiteImages);
-  colours = new TColourPanel(TColourPanel::kMainInfoNames, [this] { return project_; }, this);
+  colours = new TColourPanel(TColourPanel::kMainInfoNames, [this] { return project_; }, texts, this);
   layout->addWidget(colours);
   connect(colours, &TColourPanel::RefreshRequested, this, &TSitePage::RefreshRequested);
   connect(colours, &TColourPanel::DelayedRefreshRequested, this, &TSitePage::DelayedRefreshRequested);

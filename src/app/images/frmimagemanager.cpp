@@ -311,7 +311,7 @@ void TfrmImageManager::ShowFile() {
     case TSlotView::Kind::Picture: {
       QPixmap picture(QPathStr(view.File));
       if (picture.isNull()) {
-        ShowErrorReport(tr("The picture %1 cannot be shown.").arg(QPathStr(view.File)));
+        ShowErrorReport(QStr(trelvo::FormatText(texts_.Message(trelvo::msg::kPictureNotShown), {view.File.string()})));
         break;
       }
       // Scaled down into the box, never up.

@@ -743,11 +743,13 @@ bool TfrmImgResize::Apply() {
   if (!ReadWholeNumber(edUsrWidth, width) || !ReadWholeNumber(edUsrHeight, height)) return false;
   if (source_.empty()) return false;
   if (width < 1 || height < 1) {
-    ShowMessage(tr("The width and the height must be at least 1 pixel."), MsgType::Error);
+    ShowMessage(texts_.Message(trelvo::msg::kSizeBelowOnePixel), MsgType::Error);
     return false;
   }
   if (static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) > trelvo::kMaxImagePixels) {
-    ShowMessage(tr("A picture of %1 x %2 pixels is too large.").arg(width).arg(height), MsgType::Error);
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kPictureTooLarge),
+                                   {std::to_string(width), std::to_string(height)}),
+                MsgType::Error);
     return false;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -841,7 +843,8 @@ bool TfrmImgResize::Save() {
   int width = 0, height = 0;
   for (QLineEdit* field : {edUsrWidth, edUsrHeight}) {
     if (!ReadWholeNumber(field, field == edUsrWidth ? width : height)) {
-      ShowMessage(tr("\"%1\" is not a valid whole number.").arg(field->text()), MsgType::Error);
+      ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kNotWholeNumber), {StdStr(field->text())}),
+                  MsgType::Error);
       return false;
     }
   }
@@ -943,9 +946,7 @@ bool TfrmImgResize::EnsureSource() {
 
 bool TfrmImgResize::RefuseLegacy() const {
   if (!request_.LegacyTemplate) return false;
-  ShowMessage(tr("This site's template is of an older kind that has no folder for imported pictures, so no "
-                 "picture or movie can be imported into it."),
-              MsgType::Warning);
+  ShowMessage(texts_.Message(trelvo::msg::kLegacyTemplate), MsgType::Warning);
   return true;
 }
 

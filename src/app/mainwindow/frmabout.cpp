@@ -13,8 +13,11 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include "app/common/productart.h"
 #include "app/common/qtstrings.h"
 #include "app/mainwindow/frmmain.h"
+#include "app/preview/preview.h"
+#include "core/settings/text_tables.h"
 
 namespace {
 
@@ -35,29 +38,39 @@ constexpr Component kLibraries[] = {
 
 }  // namespace
 
-TfrmAbout::TfrmAbout(const std::filesystem::path& playerDir, QWidget* parent) : QDialog(parent) {
+TfrmAbout::TfrmAbout(TfrmMain& main) : QDialog(&main) {
   setObjectName(QStringLiteral("frmAbout"));
+  const trelvo::TextTables& texts = main.Texts;
   const QString product = QString::fromLatin1(TfrmMain::kProductTitle);
-  setWindowTitle(tr("About %1").arg(product));
+  setWindowTitle(QStr(trelvo::FormatText(texts.Caption(trelvo::cap::kAboutTitle), {TfrmMain::kProductTitle})));
   resize(460, 500);
   auto* layout = new QVBoxLayout(this);
 
+  auto* header = new QHBoxLayout;
+  imgAbout = NewLabel(this, "imgAbout", {});
+  imgAbout->setPixmap(PictureOr(main.Localization.PicturePath(trelvo::pic::kAbout, {}), DrawProductEmblem(72)));
+  header->addWidget(imgAbout, 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout;
   lblProductName = NewLabel(this, "lblProductName", product);
   QFont title = lblProductName->font();
   title.setPointSizeF(title.pointSizeF() * 1.5);
   title.setBold(true);
   lblProductName->setFont(title);
-  layout->addWidget(lblProductName);
-  lblVersion = NewLabel(this, "lblVersion", tr("Version %1").arg(QStringLiteral(TRELVO_VERSION)));
+  names->addWidget(lblProductName);
+  lblVersion = NewLabel(this, "lblVersion", QStr(trelvo::FormatText(texts.Caption(trelvo::cap::kVersion), {TRELVO_VERSION})));
   lblVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(lblVersion);
+  names->addWidget(lblVersion);
+  names->addStretch(1);
+  header->addLayout(names, 1);
+  layout->addLayout(header);
   layout->addSpacing(12);
 
   lblComponents = NewLabel(this, "lblComponents", tr("Built with:"));
   layout->addWidget(lblComponents);
   tblComponents = new QTableWidget(0, 2, this);
   tblComponents->setObjectName(QStringLiteral("tblComponents"));
-  tblComponents->setHorizontalHeaderLabels({tr("Component"), tr("Licence")});
+  tblComponents->setHorizontalHeaderLabels(
+      {QStr(texts.Caption(trelvo::cap::kComponent)), QStr(texts.Caption(trelvo::cap::kLicence))});
   tblComponents->verticalHeader()->hide();
   tblComponents->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tblComponents->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -71,8 +84,10 @@ TfrmAbout::TfrmAbout(const std::filesystem::path& playerDir, QWidget* parent) : 
   addRow(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())), QStringLiteral("LGPLv3"));
   for (const Component& library : kLibraries)
     addRow(QString::fromLatin1(library.name), QString::fromLatin1(library.licence));
-  const QString playerVersion = PlayerVersion(playerDir);
-  addRow(playerVersion.isEmpty() ? tr("Ruffle web player") : tr("Ruffle web player %1").arg(playerVersion),
+  const QString playerVersion = PlayerVersion(main.Preview->PlayerDir());
+  addRow(playerVersion.isEmpty()
+             ? QStr(texts.Caption(trelvo::cap::kWebPlayer))
+             : QStr(trelvo::FormatText(texts.Caption(trelvo::cap::kWebPlayerVersion), {StdStr(playerVersion)})),
          QStringLiteral("MIT OR Apache-2.0"));
   tblComponents->resizeColumnToContents(0);
   layout->addWidget(tblComponents, 1);

@@ -1,5 +1,5 @@
-// Help > About: the program's name and version, and the libraries and the web
-// player it is built with, each with its licence.
+// Help > About: the program's emblem, name and version, and the libraries and
+// the web player it is built with, each with its licence.
 #pragma once
 
 #include <filesystem>
@@ -10,19 +10,22 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TfrmMain;
 
 class TfrmAbout : public QDialog {
   Q_OBJECT
 
  public:
-  // playerDir: the staged web player, whose package.json names its version.
-  explicit TfrmAbout(const std::filesystem::path& playerDir, QWidget* parent = nullptr);
+  // The web player's version comes from the main window's staged player, the
+  // texts from its tables, the picture from its language when it has one.
+  explicit TfrmAbout(TfrmMain& main);
 
   // The "version" of the web player's package.json in playerDir; empty when
   // the file is missing, unreadable or has none.
   static QString PlayerVersion(const std::filesystem::path& playerDir);
 
   // ---- controls ----
+  QLabel* imgAbout = nullptr;
   QLabel* lblProductName = nullptr;
   QLabel* lblVersion = nullptr;
   QLabel* lblComponents = nullptr;

@@ -78,11 +78,6 @@ QWidget* NewPanel(QWidget* parent, const char* name) {
   return panel;
 }
 
-constexpr const char* kNoSecretService =
-    "No secret service (such as GNOME Keyring or KWallet) is running, so the FTP password stays in the "
-    "settings file \"trelvo.xml\" as it was, readable by anyone who can read that file. Start a secret "
-    "service and the password moves into it at the next start.";
-
 TfrmMain::WizardHook& WizardHookSlot() {
   static TfrmMain::WizardHook hook;
   return hook;
@@ -93,11 +88,12 @@ TfrmMain::WizardHook& WizardHookSlot() {
 TfrmMain::TfrmMain(trelvo::AppFolders folders, std::unique_ptr<trelvo::SecretStore> secrets, QWidget* parent)
     : QMainWindow(parent), Folders(std::move(folders)), Secrets(std::move(secrets)) {
   setObjectName(QStringLiteral("frmMain"));
+  TApplication::SetTexts(&Texts);
   CreateControls();
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() { TApplication::SetTexts(nullptr); }
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -209,7 +205,8 @@ void TfrmMain::CreateMenus() {
   menuMain_View_ShowImageGrids = NewAction(this, "menuMain_View_ShowImageGrids", tr("Show Image &Grids"));
   menuMain_View_ShowImageGrids->setCheckable(true);
   connect(menuMain_View_ShowImageGrids, &QAction::triggered, this, &TfrmMain::checkboxHintClick);
-  menuMain_View_AutoRefresh = NewAction(this, "menuMain_View_AutoRefresh", tr("Auto-Refresh Enabled"));
+  menuMain_View_AutoRefresh = NewAction(this, "menuMain_View_AutoRefresh",
+                                        QStr(Texts.Caption(trelvo::cap::kAutoRefreshEnabled)));
   menuMain_View_AutoRefresh->setCheckable(true);
   connect(menuMain_View_AutoRefresh, &QAction::triggered, this, &TfrmMain::menuMain_View_AutoRefreshClick);
   menuMain_View_Refresh = NewAction(this, "menuMain_View_Refresh", tr("&Refresh Preview"));
@@ -353,7 +350,7 @@ void TfrmMain::CreateToolBars() {
   spbtnContactForm = addButton(ToolBar, "spbtnContactForm", tr("Contact Form Settings"), {},
                                ThemeIcon("mail-message-new", QStyle::SP_MessageBoxInformation),
                                &TfrmMain::spbtnContactFormClick);
-  spbtnAutoRefresh = addButton(ToolBar, "spbtnAutoRefresh", tr("Auto-Refresh"), {},
+  spbtnAutoRefresh = addButton(ToolBar, "spbtnAutoRefresh", QStr(Texts.Caption(trelvo::cap::kAutoRefreshEnabled)), {},
                                ThemeIcon("view-refresh", QStyle::SP_BrowserReload), &TfrmMain::spbtnDsblAutoRefrClick);
   // The auto-refresh button is kept but never shown; the View menu switches.
   for (QAction* action : ToolBar->actions())
@@ -422,7 +419,7 @@ void TfrmMain::CreateLeftPages() {
   editLayout->addWidget(groupEditItem);
   pagecontrolTop->addTab(pageEdit, tr("Menus"));
 
-  pageDesign = new TDesignPage(pagecontrolTop);
+  pageDesign = new TDesignPage(Texts, pagecontrolTop);
   pagecontrolTop->addTab(pageDesign, tr("Design"));
   tabHTMLMeta = new THtmlPage(Texts, pagecontrolTop);
   pagecontrolTop->addTab(tabHTMLMeta, tr("HTML"));
@@ -454,7 +451,7 @@ void TfrmMain::CreateBottomPanel() {
   lblMenuHeaderNoContent->setObjectName(QStringLiteral("lblMenuHeaderNoContent"));
   lblMenuHeaderNoContent->setAlignment(Qt::AlignCenter);
   headerLayout->addWidget(lblMenuHeaderNoContent);
-  pagecontrolBottom->insertTab(kPageMenuHeader, pageMenuHeader, tr("Menu Header"));
+  pagecontrolBottom->insertTab(kPageMenuHeader, pageMenuHeader, QStr(Texts.Caption(trelvo::cap::kMenuHeader)));
   layout->addWidget(pagecontrolBottom, 1);
   CreateTextPage();
   CreateLinkPage();
@@ -742,7 +739,7 @@ void TfrmMain::ReportSecretStore() {
   // run and the FTP settings say so.
   if (secretStoreReported_ || Secrets->Persistent() || !Settings.FtpPasswordInFile) return;
   secretStoreReported_ = true;
-  ShowMessage(kNoSecretService, MsgType::Warning, MsgButtons::Ok);
+  ShowMessage(Texts.Message(trelvo::msg::kNoSecretService), MsgType::Warning, MsgButtons::Ok);
 }
 
 void TfrmMain::WriteSettings() { Settings.Write(Folders.settingsFile, *Secrets); }
@@ -760,6 +757,7 @@ void TfrmMain::BuildRecentProjectsMenu() {
   for (const std::string& path : Settings.RecentProjects) {
     const QString projectFile = QStr(path);
     QAction* entry = menuMain_File_RecentProjects->addAction(EscapeMnemonics(projectFile));
+    entry->setObjectName(QStringLiteral("miRecentProject_%1").arg(menuMain_File_RecentProjects->actions().size()));
     connect(entry, &QAction::triggered, this, [this, projectFile] { RecentProjectClick(projectFile); });
   }
   menuMain_File_RecentProjects->menuAction()->setEnabled(!Settings.RecentProjects.empty());
@@ -847,7 +845,7 @@ void TfrmMain::menuMain_Edit_ProShopCartClick() { sbProShopCartClick(); }
 // Help: the About window, and the home page in the user's browser (through
 // the preview's opener, which tests replace).
 void TfrmMain::menuMain_Help_AboutClick() {
-  TfrmAbout about(Preview->PlayerDir(), this);
+  TfrmAbout about(*this);
   ExecDialog(about);
 }
 

@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kRecordRole = Qt::UserRole;
 
-QString NotSet() { return QStringLiteral("[ Not Set]"); }
-
 QToolButton* NewArrow(QWidget* parent, const char* name, Qt::ArrowType arrow, const QString& hint) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
@@ -88,7 +86,7 @@ TfrmProModule::TfrmProModule(trelvo::ModuleKind kind, const Site& site, const ch
   TreeMenu->setColumnCount(1);
   TreeMenu->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeMenu->setSelectionMode(QAbstractItemView::SingleSelection);
-  lbMenuSelected = NewLabel(this, "lbMenuSelected", NotSet());
+  lbMenuSelected = NewLabel(this, "lbMenuSelected", QStr(texts_.Caption(trelvo::cap::kNotSet)));
   lbMenuSelected->setTextFormat(Qt::PlainText);
 
   bbApply = NewButton(this, "bbApply", tr("Close"));
@@ -199,7 +197,7 @@ void TfrmProModule::TntFormShow() {
 void TfrmProModule::CopyMenuTree() {
   const QSignalBlocker blocker(TreeMenu);
   TreeMenu->clear();
-  lbMenuSelected->setText(NotSet());
+  lbMenuSelected->setText(QStr(texts_.Caption(trelvo::cap::kNotSet)));
   if (!menuTree_) return;
   // Every node but the first, "Main Info".
   for (int i = 1; i < menuTree_->topLevelItemCount(); ++i) TreeMenu->addTopLevelItem(menuTree_->topLevelItem(i)->clone());
@@ -222,7 +220,7 @@ void TfrmProModule::CopyMenuTree() {
 void TfrmProModule::TreeMenuChange() { ShowMenuSelected(TreeMenu->currentItem()); }
 
 void TfrmProModule::ShowMenuSelected(const QTreeWidgetItem* node) {
-  lbMenuSelected->setText(node ? QStringLiteral("[ ") + node->text(0) + QStringLiteral(" ]") : NotSet());
+  lbMenuSelected->setText(node ? QStringLiteral("[ ") + node->text(0) + QStringLiteral(" ]") : QStr(texts_.Caption(trelvo::cap::kNotSet)));
 }
 
 // ---------------------------------------------------------------------------

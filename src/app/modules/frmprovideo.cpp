@@ -115,7 +115,7 @@ TfrmProVideo::TfrmProVideo(const Site& site, QWidget* parent)
   imgPreview->setAlignment(Qt::AlignCenter);
   thumbLayout->addWidget(imgPreview);
   right->addWidget(pnThumbPreview);
-  right->addWidget(NewSizeGroup(tr("Video Player Size"), tr("Size"), tr("X")));
+  right->addWidget(NewSizeGroup(tr("Video Player Size"), tr("Size"), QStringLiteral("X")));
   right->addWidget(NewLabel(this, "lbDisplayVideoSetting", tr("Display Video Setting:")));
   cbStretchVideo = new QCheckBox(tr("Stretch video to fit the player"), this);
   cbStretchVideo->setObjectName(QStringLiteral("cbStretchVideo"));

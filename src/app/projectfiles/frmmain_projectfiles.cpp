@@ -33,15 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Messages of the archive operations.
-constexpr const char* kCannotSaveProject = "Cannot save project!";
-constexpr const char* kWrongFileProject = "Wrong file project!";
-// A project whose save was cut short by an earlier version of the program.
-constexpr const char* kRestoreBackup =
-    "The project file %s is missing, but the backup %s of a save that did not finish lies beside it.\n\n"
-    "Restore the project from this backup?";
-constexpr const char* kCannotRestoreBackup = "The backup cannot be restored: %s";
-
 // Disables a window for the lifetime of the guard; enables and focuses it
 // again at the end, also when an error ends the work.
 class DisabledWindow {
@@ -239,7 +230,7 @@ bool TfrmMain::PackFolder(const std::filesystem::path& folder, const std::filesy
   RunWithProgressWindow([&](const trelvo::ArchiveProgress& progress) {
     packed = trelvo::PackFolder(folder, archive, progress);
   });
-  if (!packed) ShowMessage(kCannotSaveProject, MsgType::Information, MsgButtons::Ok);
+  if (!packed) ShowMessage(Texts.Message(trelvo::msg::kCannotSaveProject), MsgType::Information, MsgButtons::Ok);
   return packed;
 }
 
@@ -248,11 +239,11 @@ bool TfrmMain::OfferLeftBackup(const fs::path& projectFile) {
   if (fs::exists(projectFile, error)) return true;
   const fs::path backup = trelvo::LeftBackupFor(projectFile);
   if (backup.empty()) return true;  // the unpack reports the missing file
-  const std::string question = trelvo::FormatText(kRestoreBackup, {projectFile.string(), backup.string()});
+  const std::string question = trelvo::FormatText(Texts.Message(trelvo::msg::kRestoreBackup), {projectFile.string(), backup.string()});
   if (ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes) return false;
   std::string why;
   if (trelvo::RestoreBackup(backup, projectFile, &why)) return true;
-  ShowMessage(trelvo::FormatText(kCannotRestoreBackup, {why}), MsgType::Error, MsgButtons::Ok);
+  ShowMessage(trelvo::FormatText(Texts.Message(trelvo::msg::kCannotRestoreBackup), {why}), MsgType::Error, MsgButtons::Ok);
   return false;
 }
 
@@ -263,7 +254,7 @@ bool TfrmMain::UnpackArchive(const std::filesystem::path& archive, const std::fi
   });
   // An archive with entries that would leave the folder is as wrong as an
   // unreadable one; nothing of it was written.
-  if (result != trelvo::UnpackResult::Ok) ShowMessage(kWrongFileProject, MsgType::Information, MsgButtons::Ok);
+  if (result != trelvo::UnpackResult::Ok) ShowMessage(Texts.Message(trelvo::msg::kWrongFileProject), MsgType::Information, MsgButtons::Ok);
   return result == trelvo::UnpackResult::Ok;
 }
 
@@ -278,7 +269,7 @@ bool TfrmMain::WriteProjectArchive(const std::string& file) {
     });
   }
   if (result == trelvo::SaveArchiveResult::Saved) return true;
-  ShowMessage(kCannotSaveProject, MsgType::Information, MsgButtons::Ok);
+  ShowMessage(Texts.Message(trelvo::msg::kCannotSaveProject), MsgType::Information, MsgButtons::Ok);
   return false;
 }
 

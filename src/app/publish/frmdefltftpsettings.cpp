@@ -172,7 +172,7 @@ TfrmDefltFtpSettings::TfrmDefltFtpSettings(const trelvo::TextTables& texts, QWid
   grpTestResult = new QGroupBox(tr("Test Connection Result"), this);
   grpTestResult->setObjectName(QStringLiteral("grpTestResult"));
   auto* result = new QVBoxLayout(grpTestResult);
-  lbTestResult = NoteLabel(grpTestResult, "lbTestResult", tr("Status"), "red");
+  lbTestResult = NoteLabel(grpTestResult, "lbTestResult", {}, "red");
   lbTestResult->setWordWrap(true);
   lbTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
   result->addWidget(lbTestResult);

@@ -268,7 +268,7 @@ TfrmFtpModule::TfrmFtpModule(const TFtpUploadSettings& settings, const trelvo::T
   }
   {  // "Connecting"
     auto* page = new QVBoxLayout(nbkStatus->widget(kPageConnecting));
-    lblConnecting = NewLabel(nbkStatus, "lblConnecting", tr("Connecting to %s ..."));
+    lblConnecting = NewLabel(nbkStatus, "lblConnecting", {});
     lblConnecting->setTextFormat(Qt::PlainText);
     auto* busy = new QProgressBar(nbkStatus);
     busy->setObjectName(QStringLiteral("pgConnecting"));
@@ -422,7 +422,7 @@ void TfrmFtpModule::showEvent(QShowEvent* event) {
 void TfrmFtpModule::FormShow() {
   uploadInProgressText_ = QStr(texts_.Message(trelvo::msg::kUploadInProgress));
   closeText_ = QStr(texts_.Caption(trelvo::cap::kClose));
-  lblConnecting->setText(QStr(trelvo::FormatText(StdStr(tr("Connecting to %s ...")), {settings_.host})));
+  lblConnecting->setText(QStr(trelvo::FormatText(texts_.Caption(trelvo::cap::kConnectingTo), {settings_.host})));
   ShowPage(kPageConnecting);
   FormActivate();
   // Connecting once the window is on the screen with its page "Connecting".
@@ -587,8 +587,7 @@ void TfrmFtpModule::tntSBCreateDirectoryClick() {
   for (int i = 0; i < lvRemote->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* item = lvRemote->topLevelItem(i);
     if (item->data(0, kKindRole).toString() == QLatin1String(kDirectory) && item->text(0) == *name) {
-      ShowMessage(tr("Directory already exist, please select another directory name!"), MsgType::Information,
-                  MsgButtons::Ok);
+      ShowMessage(texts_.Message(trelvo::msg::kFtpDirectoryExists), MsgType::Information, MsgButtons::Ok);
       return;
     }
   }
@@ -597,8 +596,7 @@ void TfrmFtpModule::tntSBCreateDirectoryClick() {
     session_->CurrentFolder();
     session_->MakeFolder(StdStr(*name));
   } catch (const std::exception&) {
-    ShowMessage(tr("Fail to create directory, please check your account permission!"), MsgType::Information,
-                MsgButtons::Ok);
+    ShowMessage(texts_.Message(trelvo::msg::kFtpCannotCreateDirectory), MsgType::Information, MsgButtons::Ok);
     return;
   }
   ListRemoteFolder();
@@ -653,7 +651,8 @@ void TfrmFtpModule::ShowProgress() {
   SetPath(lblU_To, QStr(job.remoteFolder + job.currentFile));
   pgU_Progress->setMaximum(std::max(job.total, 1));
   pgU_Progress->setValue(std::min(job.currentNumber, pgU_Progress->maximum()));
-  lblU_FilesCount->setText(QStringLiteral("(%1 of %2)").arg(job.currentNumber).arg(job.total));
+  lblU_FilesCount->setText(QStr(trelvo::FormatText(texts_.Caption(trelvo::cap::kFilesCount),
+                                                    {std::to_string(job.currentNumber), std::to_string(job.total)})));
   ShowPage(kPageUploading);
 }
 

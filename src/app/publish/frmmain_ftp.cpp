@@ -22,8 +22,8 @@ constexpr const char* kOptionCustom = "custom";
 QString TfrmMain::FtpPasswordNote() const {
   if (Secrets->Persistent()) return {};
   if (Settings.FtpPasswordInFile)
-    return tr("No secret service keeps the password: it stays readable in the settings file.");
-  return tr("No secret service keeps the password: it is kept only until Trelvo ends.");
+    return QStr(Texts.Caption(trelvo::cap::kPasswordInFile));
+  return QStr(Texts.Caption(trelvo::cap::kPasswordForRun));
 }
 
 // The settings change only through OK; the settings file is written either way.

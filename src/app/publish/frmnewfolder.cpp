@@ -14,6 +14,7 @@
 #include "app/common/controls.h"
 #include "app/common/qtstrings.h"
 #include "app/publish/frmpublish.h"
+#include "core/settings/text_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +53,8 @@ void TfrmNewFolder::butCreateClick() {
   fs::create_directory(folder, ec);
   // 3. The new folder becomes the target through the tree's selection.
   if (!publish_.SelectFolder(folder)) {
-    const std::string why = ec ? ec.message() : std::string("it is not a folder");
-    ShowErrorReport(QStringLiteral("Cannot create the folder \"%1\": %2").arg(QStr(path), QStr(why)));
+    const std::string why = ec ? ec.message() : publish_.Texts().Caption(trelvo::cap::kNotAFolder);
+    ShowErrorReport(QStr(trelvo::FormatText(publish_.Texts().Message(trelvo::msg::kCannotCreateFolder), {path, why})));
     return;
   }
   // 4.

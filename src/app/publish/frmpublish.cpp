@@ -84,6 +84,8 @@ TfrmPublish::TfrmPublish(TfrmMain& main) : QDialog(&main), main_(main) {
   TntFormCreate();
 }
 
+const trelvo::TextTables& TfrmPublish::Texts() const { return main_.Texts; }
+
 void TfrmPublish::TntFormCreate() {
   setMinimumSize(size());
   // The target starts as the last publish folder while it exists; the tree

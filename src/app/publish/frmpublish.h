@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QMetaObject>
 
+#include "core/settings/text_tables.h"
+
 class QCheckBox;
 class QFileSystemModel;
 class QLabel;
@@ -33,6 +35,8 @@ class TfrmPublish : public QDialog {
   // The folder the site is written into; empty until an existing folder has
   // been chosen.
   const std::filesystem::path& Target() const { return target_; }
+  // The program's text tables.
+  const trelvo::TextTables& Texts() const;
   // Selects the folder in the tree (which makes it the target); false when
   // the tree has no such folder.
   bool SelectFolder(const std::filesystem::path& folder);

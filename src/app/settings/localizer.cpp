@@ -195,14 +195,20 @@ bool OutsideTheForm(const QObject* object, const QObject* window) {
   return false;
 }
 
-// skip names controls by object name; a name ending in "*" stands for every
-// name that starts with the rest.
+// skip names controls by object name, each with what it holds; a name ending
+// in "*" stands for every name that starts with the rest; a name starting
+// with "=" skips that control alone, not what it holds.
 bool IsSkipped(const QObject* object, const QObject* window, const QStringList& skip) {
   for (const QObject* o = object; o && o != window; o = o->parent()) {
     const QString& name = o->objectName();
     if (name.isEmpty()) continue;
-    for (const QString& pattern : skip)
-      if (pattern.endsWith(u'*') ? name.startsWith(QStringView(pattern).chopped(1)) : name == pattern) return true;
+    for (const QString& pattern : skip) {
+      if (pattern.startsWith(u'=')) {
+        if (o == object && name == QStringView(pattern).mid(1)) return true;
+      } else if (pattern.endsWith(u'*') ? name.startsWith(QStringView(pattern).chopped(1)) : name == pattern) {
+        return true;
+      }
+    }
   }
   return false;
 }

@@ -47,11 +47,14 @@ std::vector<TTranslatedWindow> BuildList() {
        // The title names the project; the auto-refresh texts, the edit
        // button and the menu header's tab come from the tables.
        {QStringLiteral("frmMain"), QStringLiteral("menuMain_View_AutoRefresh"), QStringLiteral("spbtnAutoRefresh"),
-        QStringLiteral("btnEdit"), QStringLiteral("pageMenuHeader"), QStringLiteral("languageGroup"),
-        QStringLiteral("cbxBGMusic"), QStringLiteral("menuMain_File_RecentProjects*")}},
+        QStringLiteral("btnEdit"), QStringLiteral("=pageMenuHeader"), QStringLiteral("languageGroup"),
+        QStringLiteral("cbxBGMusic"), QStringLiteral("miRecentProject_*")}},
       {QStringLiteral("frmAbout"),
-       [](TfrmMain& main) { return Make<TfrmAbout>(main.Preview->PlayerDir(), &main); },
-       {QStringLiteral("lblProductName"), QStringLiteral("lblVersion"), QStringLiteral("tblComponents")}},
+       [](TfrmMain& main) { return Make<TfrmAbout>(main); },
+       // The title names the product; the version and the component table
+       // come from the tables.
+       {QStringLiteral("frmAbout"), QStringLiteral("lblProductName"), QStringLiteral("lblVersion"),
+        QStringLiteral("tblComponents")}},
       {QStringLiteral("frmWizard"),
        [](TfrmMain& main) { return Make<TfrmWizard>(main); },
        {QStringLiteral("frmWizard"), QStringLiteral("cbxProThemeList"), QStringLiteral("lblSelPage"),

@@ -21,7 +21,9 @@ struct TTranslatedWindow {
   // project; empty for the main window itself.
   std::function<std::unique_ptr<QWidget>(TfrmMain& main)> create;
   // Controls (with everything inside them) whose texts code or data fill in:
-  // they have no keys. The window's own name stands for its title.
+  // they have no keys. The window's own name stands for its title; a name
+  // ending in "*" stands for every name that starts with the rest; a name
+  // starting with "=" means the control alone, not what it holds.
   QStringList fromCode;
 };
 

@@ -17,8 +17,6 @@ constexpr int kErrorOpeningXml = 15;        // "Error in opening XML file"
 constexpr int kTemplateUpdated = 26;        // "Template Updated."
 constexpr int kTemplateInstalled = 27;      // "Template ID: %s installed"
 constexpr int kInvalidTemplatePackage = 28;  // "Invalid template package."
-// What an archive that cannot be extracted is called, as for project archives.
-constexpr const char* kWrongFileProject = "Wrong file project!";
 
 }  // namespace
 
@@ -44,7 +42,8 @@ void TfrmMain::menuMain_File_InstallTemplateClick() {
                   MsgButtons::Ok);
       break;
     case trelvo::TemplateInstallStatus::UnreadablePackage:
-      ShowMessage(kWrongFileProject, MsgType::Error, MsgButtons::Ok);
+      // What an archive that cannot be extracted is called, as for project archives.
+      ShowMessage(Texts.Message(trelvo::msg::kWrongFileProject), MsgType::Error, MsgButtons::Ok);
       ShowMessage(Texts.Message(kInvalidTemplatePackage), MsgType::Information, MsgButtons::Ok);
       break;
     case trelvo::TemplateInstallStatus::InvalidPackage:

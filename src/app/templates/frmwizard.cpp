@@ -14,9 +14,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QListWidget>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +30,7 @@
 #include "app/mainwindow/frmmain.h"
 #include "app/common/messagebox.h"
 #include "app/preview/preview.h"
+#include "app/common/productart.h"
 #include "app/common/qtstrings.h"
 #include "core/common/helpers.h"
 #include "core/preview/host_page.h"
@@ -54,42 +53,6 @@ constexpr int kCaptionAllTemplates = 43;
 constexpr const char* kEmptyPreviewPage = "empty.html";
 
 // A row of buttons at the right-hand end of a page.
-// The picture down the left side of the start page.
-QPixmap DrawBanner(int width, int height) {
-  QPixmap picture(width, height);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient background(0, 0, 0, height);
-  background.setColorAt(0.0, QColor(0x1E, 0x3A, 0x5F));
-  background.setColorAt(1.0, QColor(0x12, 0x6E, 0x82));
-  painter.fillRect(picture.rect(), background);
-  painter.setPen(Qt::NoPen);
-  const struct {
-    int x, y, r, alpha;
-  } circles[] = {{30, 60, 70, 40}, {120, 150, 45, 55}, {40, 300, 90, 30}, {130, 380, 60, 45}, {70, 470, 35, 60}};
-  for (const auto& c : circles) {
-    painter.setBrush(QColor(0xF2, 0xB1, 0x34, c.alpha));
-    painter.drawEllipse(QPoint(c.x, c.y), c.r, c.r);
-  }
-  painter.setPen(Qt::white);
-  QFont title = painter.font();
-  title.setPixelSize(34);
-  title.setBold(true);
-  painter.setFont(title);
-  painter.save();
-  painter.translate(width / 2 + 12, height - 24);
-  painter.rotate(-90);
-  painter.drawText(0, 0, QStringLiteral("Trelvo"));
-  painter.restore();
-  QFont small = painter.font();
-  small.setPixelSize(12);
-  small.setBold(false);
-  painter.setFont(small);
-  painter.drawText(QRect(8, 16, width - 16, 60), Qt::AlignHCenter | Qt::TextWordWrap,
-                   QStringLiteral("Flash Website Builder"));
-  return picture;
-}
-
 // A thumbnail of the list, stretched to the list's size; a blank one when the
 // picture is missing or unreadable, so that the thumbnails of the following
 // entries keep their positions.
@@ -159,8 +122,7 @@ QWidget* TfrmWizard::CreateStartPage() {
 
   imageBanner = NewLabel(page, "imageBanner", {});
   // The chosen language may bring its own banner (its picture 2).
-  const QPixmap languageBanner(QPathStr(main_.Localization.PicturePath(2, {})));
-  imageBanner->setPixmap(languageBanner.isNull() ? DrawBanner(160, 620) : languageBanner);
+  imageBanner->setPixmap(PictureOr(main_.Localization.PicturePath(trelvo::pic::kBanner, {}), DrawProductBanner(160, 620)));
   imageBanner->setFixedWidth(160);
   imageBanner->setScaledContents(true);
   outer->addWidget(imageBanner);
@@ -275,7 +237,7 @@ QWidget* TfrmWizard::CreateOpenPage() {
 
   auto* left = new QVBoxLayout;
   columns->addLayout(left, 2);
-  lblOPrSelect = NewLabel(page, "lblOPrSelect", tr("Select Your Project"));
+  lblOPrSelect = NewLabel(page, "lblOPrSelect", {});
   QFont bold = lblOPrSelect->font();
   bold.setBold(true);
   lblOPrSelect->setFont(bold);
@@ -570,7 +532,7 @@ void TfrmWizard::ShowOpenPage(bool samples) {
   setWindowTitle(Caption(kCaptionOpenPage));
   if (samples) {
     SelectFolder(main_.Folders.sampleProjectDir);
-    lblOPrSelect->setText(tr("Select Sample Project"));
+    lblOPrSelect->setText(Caption(trelvo::cap::kSelectSampleProject));
     if (flbOPr->count() > 0) {
       const QSignalBlocker blocker(flbOPr);
       flbOPr->setCurrentRow(0);
@@ -580,7 +542,7 @@ void TfrmWizard::ShowOpenPage(bool samples) {
     const fs::path lastFolder = PathFromQ(QStr(main_.Settings.LastOpenFolder));
     if (IsFolder(lastFolder)) SelectFolder(lastFolder);
     stvOpenProject->show();
-    lblOPrSelect->setText(tr("Select Your Project"));
+    lblOPrSelect->setText(Caption(trelvo::cap::kSelectYourProject));
   }
 }
 

@@ -28,8 +28,6 @@ inline constexpr const char* kScrollbarNamesFile = "names.ini";
 inline constexpr const char* kScrollbarNamesSection = "scrollbars";
 // "#" and six digits.
 inline constexpr int kColourFieldMaxLength = 7;
-// The message for a complete colour text that is no colour; "%s" is the text.
-inline constexpr const char* kInvalidColourText = "'%s' is not a valid integer value.";
 // The drop-down width of the colour-element lists for the languages whose
 // names of colours run longer than the list.
 inline constexpr int kWideColourListWidth = 200;

@@ -70,6 +70,26 @@ constexpr Entry kEnglishMessages[] = {
     {42, "autorun.inf has been written to [%s], but the CD-ROM launcher autorun.exe is missing from the program "
          "folder. Put a launcher named autorun.exe beside autorun.inf before you burn the CD."},
     {55, "%s cannot be added: it could not be converted into a file the site plays.\n%s"},
+    {56, "Cannot save project!"},
+    {57, "Wrong file project!"},
+    {58, "The project file %s is missing, but the backup %s of a save that did not finish lies beside it.\n\n"
+         "Restore the project from this backup?"},
+    {59, "The backup cannot be restored: %s"},
+    {60, "The style [%s] exists already. Replace it?"},
+    {61, "No secret service (such as GNOME Keyring or KWallet) is running, so the FTP password stays in the "
+         "settings file \"trelvo.xml\" as it was, readable by anyone who can read that file. Start a secret "
+         "service and the password moves into it at the next start."},
+    {62, "'%s' is not a valid integer value."},
+    {63, "Cannot create the folder \"%s\": %s"},
+    {64, "Directory already exist, please select another directory name!"},
+    {65, "Fail to create directory, please check your account permission!"},
+    {66, "The picture %s cannot be shown."},
+    {67, "The width and the height must be at least 1 pixel."},
+    {68, "A picture of %s x %s pixels is too large."},
+    {69, "\"%s\" is not a valid whole number."},
+    {70, "This site's template is of an older kind that has no folder for imported pictures, so no picture or "
+         "movie can be imported into it."},
+    {71, "An unexpected error occurred."},
 };
 
 // Captions.
@@ -120,6 +140,20 @@ constexpr Entry kEnglishCaptions[] = {
     {55, "Video Files"},
     {56, "Sound Files"},
     {57, "Converting %s ..."},
+    {58, "Connecting to %s ..."},
+    {59, "Select Sample Project"},
+    {60, "Select Your Project"},
+    {61, "[ Not Set]"},
+    {62, "No secret service keeps the password: it stays readable in the settings file."},
+    {63, "No secret service keeps the password: it is kept only until Trelvo ends."},
+    {64, "About %s"},
+    {65, "Version %s"},
+    {66, "Component"},
+    {67, "Licence"},
+    {68, "Ruffle web player"},
+    {69, "Ruffle web player %s"},
+    {70, "(%s of %s)"},
+    {71, "it is not a folder"},
 };
 
 template <size_t N, size_t M>

@@ -12,8 +12,8 @@ namespace trelvo {
 class TextTables {
  public:
   static constexpr int kFilterCount = 20;
-  static constexpr int kMessageCount = 80;
-  static constexpr int kCaptionCount = 80;
+  static constexpr int kMessageCount = 100;
+  static constexpr int kCaptionCount = 100;
 
   TextTables() { ResetToEnglish(); }
   void ResetToEnglish();
@@ -69,6 +69,22 @@ inline constexpr int kBadStyleName = 41;
 inline constexpr int kAutorunLauncherMissing = 42;
 inline constexpr int kOldMusicPlayer = 34;
 inline constexpr int kMediaNotConverted = 55;
+inline constexpr int kCannotSaveProject = 56;
+inline constexpr int kWrongFileProject = 57;
+inline constexpr int kRestoreBackup = 58;
+inline constexpr int kCannotRestoreBackup = 59;
+inline constexpr int kReplaceStyle = 60;
+inline constexpr int kNoSecretService = 61;
+inline constexpr int kInvalidColour = 62;
+inline constexpr int kCannotCreateFolder = 63;
+inline constexpr int kFtpDirectoryExists = 64;
+inline constexpr int kFtpCannotCreateDirectory = 65;
+inline constexpr int kPictureNotShown = 66;
+inline constexpr int kSizeBelowOnePixel = 67;
+inline constexpr int kPictureTooLarge = 68;
+inline constexpr int kNotWholeNumber = 69;
+inline constexpr int kLegacyTemplate = 70;
+inline constexpr int kUnexpectedError = 71;
 }  // namespace msg
 
 namespace cap {
@@ -91,6 +107,20 @@ inline constexpr int kFtpConnected = 44;
 inline constexpr int kVideoFiles = 55;
 inline constexpr int kSoundFiles = 56;
 inline constexpr int kConvertingMedia = 57;
+inline constexpr int kConnectingTo = 58;
+inline constexpr int kSelectSampleProject = 59;
+inline constexpr int kSelectYourProject = 60;
+inline constexpr int kNotSet = 61;
+inline constexpr int kPasswordInFile = 62;
+inline constexpr int kPasswordForRun = 63;
+inline constexpr int kAboutTitle = 64;
+inline constexpr int kVersion = 65;
+inline constexpr int kComponent = 66;
+inline constexpr int kLicence = 67;
+inline constexpr int kWebPlayer = 68;
+inline constexpr int kWebPlayerVersion = 69;
+inline constexpr int kFilesCount = 70;
+inline constexpr int kNotAFolder = 71;
 }  // namespace cap
 
 namespace filt {
@@ -103,5 +133,11 @@ inline constexpr int kSongs = 14;
 inline constexpr int kShopImage = 16;
 inline constexpr int kShopImages = 17;
 }  // namespace filt
+
+// Pictures a language can bring (its "Paths" items).
+namespace pic {
+inline constexpr int kAbout = 1;
+inline constexpr int kBanner = 2;
+}  // namespace pic
 
 }  // namespace trelvo
