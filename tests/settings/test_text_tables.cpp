@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "core/common/text_error.h"
+#include "core/images/codecs.h"
 
 namespace {
 
@@ -74,6 +78,31 @@ TEST(TextTables, FormatText) {
   EXPECT_EQ(FormatText("%s|%s", {"%s", "b"}), "%s|b");  // a value is not scanned again
   EXPECT_EQ(FormatText("100%", {"x"}), "100%");
   EXPECT_EQ(FormatText("", {}), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace trelvo;
+
+// An error told by a table message reads in English as what() and in the
+// language of the tables at hand; a picture that cannot be read is one.
+TEST(TextError, EnglishWhatAndTranslatedText) {
+  const TextError error(msg::kPictureCannotResize, {"0", "480"});
+  EXPECT_STREQ(error.what(), "The picture cannot be resized to 0 x 480 pixels.");
+  TextTables french;
+  french.SetMessage(msg::kPictureCannotResize, "L'image ne peut pas être redimensionnée à %s x %s pixels.");
+  EXPECT_EQ(error.Text(french), "L'image ne peut pas être redimensionnée à 0 x 480 pixels.");
+  EXPECT_EQ(error.Text(TextTables()), error.what());
+
+  try {
+    DecodeImage(std::string_view("GIF89a\0\0", 8));
+    FAIL() << "a damaged picture was decoded";
+  } catch (const ImageError& damaged) {
+    EXPECT_EQ(damaged.MessageId(), msg::kPictureDamaged);
+    EXPECT_STREQ(damaged.what(), "The picture file is damaged or incomplete.");
+  }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include <set>
 #include <string>
 
+#include "app/common/application.h"
 #include "app/design/colourpanel.h"
 #include "app/design/designpage.h"
 #include "app/mainwindow/frmabout.h"
@@ -46,6 +47,7 @@
 #include "app/settings/localizer.h"
 #include "app/settings/translatedwindows.h"
 #include "core/design/site_colours.h"
+#include "core/images/image.h"
 #include "core/settings/localization.h"
 #include "core/settings/text_tables.h"
 #include "support/app_test_support.h"
@@ -653,6 +655,9 @@ class TestLocalization : public WindowTest {
       QCOMPARE(upload->findChild<QLabel*>(QStringLiteral("lblConnecting"))->text(),
                QString::fromStdString(trelvo::FormatText(caption(trelvo::cap::kConnectingTo).toStdString(), {"127.0.0.1"})));
     }
+    // An error of the core told by a table message, as the resizer shows it.
+    QCOMPARE(ErrorText(trelvo::ImageError(trelvo::msg::kPictureDamaged)),
+             QString::fromStdString(keys.at("messages.itemid72")));
     {
       TfrmAbout about(*w_);
       QCOMPARE(about.windowTitle().toStdString(),

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "app/common/messagebox.h"
+#include "core/common/text_error.h"
 #include "core/settings/text_tables.h"
 
 namespace {
@@ -44,4 +45,10 @@ void TApplication::SetTexts(const trelvo::TextTables* texts) { texts_ = texts; }
 
 void ShowErrorReport(const QString& text) { ShowMessage(text, MsgType::Error, MsgButtons::Ok); }
 
-void ShowErrorReport(const std::exception& error) { ShowErrorReport(QString::fromUtf8(error.what())); }
+QString ErrorText(const std::exception& error) {
+  if (const auto* told = dynamic_cast<const trelvo::TextError*>(&error); told && texts_)
+    return QString::fromStdString(told->Text(*texts_));
+  return QString::fromUtf8(error.what());
+}
+
+void ShowErrorReport(const std::exception& error) { ShowErrorReport(ErrorText(error)); }

@@ -27,6 +27,10 @@ class TApplication : public QApplication {
   static void SetTexts(const trelvo::TextTables* texts);
 };
 
+// The text of error for the user: a message of the tables in the language
+// chosen, else the error's own text.
+QString ErrorText(const std::exception& error);
+
 // The general error report: an error message box with an OK button.
 void ShowErrorReport(const QString& text);
 void ShowErrorReport(const std::exception& error);

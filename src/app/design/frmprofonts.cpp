@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/common/application.h"
 #include "app/common/controls.h"
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
@@ -294,8 +295,8 @@ void TfrmProFonts::butSaveStyleClick() {
   // the user says so.
   const std::vector<std::string> names = styles_.Names();
   if (std::find(names.begin(), names.end(), styleName) != names.end() &&
-      ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kReplaceStyle), {styleName}), MsgType::Confirmation, MsgButtons::YesNo) !=
-          MsgResult::Yes)
+      ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kReplaceStyle), {styleName}), MsgType::Confirmation,
+                  MsgButtons::YesNo) != MsgResult::Yes)
     return;
   TakeFontsFromPreviews();
   fonts_.ApplyNew = chkApplyNew->isChecked();
@@ -303,7 +304,7 @@ void TfrmProFonts::butSaveStyleClick() {
   try {
     styles_.Save(styleName, fonts_);
   } catch (const std::exception& error) {
-    ShowMessage(error.what(), MsgType::Error);
+    ShowMessage(ErrorText(error), MsgType::Error);
     return;
   }
   FillStyles();

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "app/common/application.h"
 #include "app/common/filedialogs.h"
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
@@ -559,7 +560,7 @@ void TfrmImgResize::FileChosen(QListWidgetItem* item) {
     try {
       size = trelvo::ReadImageSize(file);
     } catch (const trelvo::ImageError& error) {
-      ShowMessage(error.what(), MsgType::Error);
+      ShowMessage(ErrorText(error), MsgType::Error);
       size = {};
     }
     if (size.width > 0 && size.height > 0) {
@@ -579,7 +580,7 @@ void TfrmImgResize::FileChosen(QListWidgetItem* item) {
             }
           }
         } catch (const trelvo::ImageError& error) {
-          ShowMessage(error.what(), MsgType::Error);
+          ShowMessage(ErrorText(error), MsgType::Error);
           shown.clear();
         }
       }
@@ -641,7 +642,7 @@ void TfrmImgResize::Import() {
         picture = trelvo::ResizeLanczos(picture, bestFitWidth_, bestFitHeight_);
     } catch (const trelvo::ImageError& error) {
       QApplication::restoreOverrideCursor();
-      ShowMessage(error.what(), MsgType::Error);
+      ShowMessage(ErrorText(error), MsgType::Error);
       return;
     }
     writesPng = trelvo::ConvertsToPng(action, picture.HasTransparency());
@@ -662,7 +663,7 @@ void TfrmImgResize::Import() {
       trelvo::WriteJpegFile(picture, quality_, destination);
   } catch (const std::exception& error) {
     QApplication::restoreOverrideCursor();
-    ShowMessage(error.what(), MsgType::Error);
+    ShowMessage(ErrorText(error), MsgType::Error);
     return;
   }
   QApplication::restoreOverrideCursor();
@@ -868,7 +869,7 @@ bool TfrmImgResize::Save() {
     picture = trelvo::ResizeLanczos(source_, base_.width, base_.height);
   } catch (const trelvo::ImageError& error) {
     QApplication::restoreOverrideCursor();
-    ShowMessage(error.what(), MsgType::Error);
+    ShowMessage(ErrorText(error), MsgType::Error);
     return false;
   }
   trelvo::ApplyTable(picture, CurrentTable());
@@ -892,7 +893,7 @@ bool TfrmImgResize::Save() {
     write(destination);
   } catch (const std::exception& error) {
     QApplication::restoreOverrideCursor();
-    ShowMessage(error.what(), MsgType::Error);
+    ShowMessage(ErrorText(error), MsgType::Error);
     return false;
   }
   QApplication::restoreOverrideCursor();
@@ -937,7 +938,7 @@ bool TfrmImgResize::EnsureSource() {
     source_ = {};
     sourceFile_.clear();
     QApplication::restoreOverrideCursor();
-    ShowMessage(error.what(), MsgType::Error);
+    ShowMessage(ErrorText(error), MsgType::Error);
     return false;
   }
   QApplication::restoreOverrideCursor();

@@ -26,8 +26,8 @@ void ApplyTable(Image& image, const ChannelTable& table) { ApplyTableRows(image,
 
 void ApplyTableRows(const Image& source, Image& target, const ChannelTable& table, int firstRow, int endRow) {
   if (source.width != target.width || source.height != target.height)
-    throw ImageError("The pictures differ in size.");
-  if (firstRow < 0 || endRow > source.height || firstRow > endRow) throw ImageError("The rows are not in the picture.");
+    throw ImageError(msg::kPicturesDifferInSize);
+  if (firstRow < 0 || endRow > source.height || firstRow > endRow) throw ImageError(msg::kRowsNotInPicture);
   for (int y = firstRow; y < endRow; ++y) {
     const std::uint8_t* in = source.row(y);
     std::uint8_t* out = target.row(y);

@@ -56,7 +56,7 @@ Header ParseHeader(std::string_view bytes) {
   const std::uint32_t dibSize = Le32(p + 14);
   const bool core = dibSize == 12;  // OS/2 BITMAPCOREHEADER
   if (!core && dibSize != 40 && dibSize != 52 && dibSize != 56 && dibSize != 108 && dibSize != 124)
-    ThrowUnsupported("This kind of BMP picture is not supported.");
+    throw ImageError(msg::kBmpKindUnsupported);
   if (size - kFileHeaderSize < dibSize) ThrowDamaged();
   const unsigned char* d = p + kFileHeaderSize;
   std::size_t paletteAt = kFileHeaderSize + dibSize;
@@ -102,7 +102,7 @@ Header ParseHeader(std::string_view bytes) {
     case kRle4: if (h.bpp != 4 || h.topDown) ThrowDamaged(); break;
     case kBitfields:
     case kAlphaBitfields: if (h.bpp != 16 && h.bpp != 32) ThrowDamaged(); break;
-    default: ThrowUnsupported("This kind of BMP picture is not supported.");
+    default: throw ImageError(msg::kBmpKindUnsupported);
   }
   if (h.compression == kRgb && h.bpp == 16) {
     h.red = Channel(0x7C00);

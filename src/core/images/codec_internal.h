@@ -12,14 +12,9 @@
 
 namespace trelvo::image_codec {
 
-// The message for a file that is not a complete, readable picture.
-inline constexpr const char* kDamagedMessage = "The picture file is damaged or incomplete.";
-inline constexpr const char* kUnknownMessage = "Unknown picture format.";
-
+// A file that is not a complete, readable picture.
 [[noreturn]] void ThrowDamaged();
-[[noreturn]] void ThrowUnsupported(const std::string& what);
 // "This picture is too large (W × H pixels); ..."
-std::string TooLargeMessage(std::uint64_t width, std::uint64_t height);
 // Throws unless 0 < width, height and width × height <= kMaxImagePixels; every
 // reader calls it with the declared size before it allocates the picture.
 void CheckPictureSize(std::int64_t width, std::int64_t height);

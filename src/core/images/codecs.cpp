@@ -15,27 +15,20 @@ namespace trelvo {
 
 namespace image_codec {
 
-void ThrowDamaged() { throw ImageError(kDamagedMessage); }
-
-void ThrowUnsupported(const std::string& what) { throw ImageError(what); }
-
-std::string TooLargeMessage(std::uint64_t width, std::uint64_t height) {
-  return "This picture is too large (" + std::to_string(width) + " \u00d7 " + std::to_string(height) +
-         " pixels); pictures of up to " + std::to_string(kMaxImagePixels / 1'000'000) +
-         " megapixels can be imported.";
-}
+void ThrowDamaged() { throw ImageError(msg::kPictureDamaged); }
 
 void CheckPictureSize(std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0) ThrowDamaged();
   // Both sides fit 32 bits in every format, so the product cannot overflow.
   if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxImagePixels)
-    throw ImageError(TooLargeMessage(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)));
+    throw ImageError(msg::kPictureOverLimit,
+                     {std::to_string(width), std::to_string(height), std::to_string(kMaxImagePixels / 1'000'000)});
 }
 
 void CheckEncodable(const Image& image) {
   if (image.empty() ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-    throw ImageError("There is no picture to save.");
+    throw ImageError(msg::kNoPictureToSave);
 }
 
 }  // namespace image_codec
@@ -70,9 +63,9 @@ bool IsHeif(std::string_view bytes) {
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw ImageError("The picture file cannot be opened: " + file.filename().string());
+  if (!in) throw ImageError(msg::kPictureCannotOpen, {file.filename().string()});
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ImageError("The picture file cannot be read: " + file.filename().string());
+  if (in.bad()) throw ImageError(msg::kPictureCannotRead, {file.filename().string()});
   return bytes;
 }
 
@@ -81,7 +74,7 @@ void WriteAtomically(const std::string& bytes, const std::filesystem::path& file
   try {
     ReplaceFileContents(file, bytes);
   } catch (const std::runtime_error&) {
-    throw ImageError("The picture cannot be saved as " + file.filename().string() + ".");
+    throw ImageError(msg::kPictureCannotSaveAs, {file.filename().string()});
   }
 }
 
@@ -107,7 +100,7 @@ Image DecodeImage(std::string_view bytes, int minWidth, int minHeight) {
     case ImageFormat::Heif: return DecodeHeif(bytes);
     case ImageFormat::Invalid: break;
   }
-  throw ImageError(kUnknownMessage);
+  throw ImageError(msg::kPictureFormatUnknown);
 }
 
 Image DecodeImageFile(const std::filesystem::path& file, int minWidth, int minHeight) {
@@ -128,7 +121,7 @@ ImageSize ReadImageSize(const std::filesystem::path& file) {
     case ImageFormat::Heif: return ReadHeifSize(bytes);
     case ImageFormat::Invalid: break;
   }
-  throw ImageError(kUnknownMessage);
+  throw ImageError(msg::kPictureFormatUnknown);
 }
 
 std::string EncodeJpeg(const Image& image, int quality) { return EncodeJpegData(image, quality); }

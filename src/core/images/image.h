@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/common/text_error.h"
+
 namespace trelvo {
 
 // 8-bit RGBA pixels, rows from top to bottom without padding: pixel (x, y)
@@ -27,10 +29,10 @@ struct Image {
 };
 
 // A picture that cannot be read or written: a corrupt or truncated file, an
-// unknown format, one too large to hold. what() is a sentence for the user.
-class ImageError : public std::runtime_error {
+// unknown format, one too large to hold. It is a message for the user.
+class ImageError : public TextError {
  public:
-  using std::runtime_error::runtime_error;
+  using TextError::TextError;
 };
 
 // Pictures with more pixels than this are refused before any memory is taken

@@ -265,7 +265,7 @@ std::string EncodeJpegData(const Image& image, int quality) {
   e.dest.pub.init_destination = InitDestination;
   e.dest.pub.empty_output_buffer = EmptyOutputBuffer;
   e.dest.pub.term_destination = TermDestination;
-  if (!RunEncode(e, image, quality, row)) throw ImageError("The picture cannot be saved as a JPEG file.");
+  if (!RunEncode(e, image, quality, row)) throw ImageError(msg::kPictureCannotSaveJpeg);
   return out;
 }
 

@@ -155,7 +155,7 @@ std::string EncodePngData(const Image& image) {
   e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorToJump, IgnoreWarning);
   if (e.png) e.info = png_create_info_struct(e.png);
   if (!e.png || !e.info || !RunEncode(e, image, alpha, rows, out))
-    throw ImageError("The picture cannot be saved as a PNG file.");
+    throw ImageError(msg::kPictureCannotSavePng);
   return out;
 }
 

@@ -243,14 +243,12 @@ int ThreadCount(const Image& source, int width, int height, const Weights& wx, c
 }  // namespace
 
 Image ResizeLanczos(const Image& source, int width, int height) {
-  if (width <= 0 || height <= 0) throw ImageError("The picture cannot be resized to " + std::to_string(width) +
-                                                  " x " + std::to_string(height) + " pixels.");
+  if (width <= 0 || height <= 0) throw ImageError(msg::kPictureCannotResize, {std::to_string(width), std::to_string(height)});
   if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxImagePixels)
-    throw ImageError("A picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels is too large.");
+    throw ImageError(msg::kPictureTooLarge, {std::to_string(width), std::to_string(height)});
   if (source.empty() ||
       source.pixels.size() != static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * 4)
-    throw ImageError("The picture is empty or damaged.");
+    throw ImageError(msg::kPictureEmpty);
   if (width == source.width && height == source.height) return source;
 
   const Weights wx = ComputeWeights(source.width, width);

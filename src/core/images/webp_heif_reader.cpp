@@ -18,7 +18,7 @@ WebPBitstreamFeatures WebPFeatures(std::string_view bytes) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(Bytes(bytes), bytes.size(), &features) != VP8_STATUS_OK) ThrowDamaged();
   CheckPictureSize(features.width, features.height);
-  if (features.has_animation) ThrowUnsupported("Animated WebP pictures cannot be imported.");
+  if (features.has_animation) throw ImageError(msg::kAnimatedWebp);
   return features;
 }
 
@@ -92,7 +92,7 @@ Image DecodeHeif(std::string_view bytes) {
       heif_decode_image(p.handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
   std::unique_ptr<heif_image, ImageRelease> owned(decoded);
   if (error.code == heif_error_Unsupported_feature || error.code == heif_error_Unsupported_filetype)
-    ThrowUnsupported("This HEIC or AVIF picture cannot be read: its compression is not supported.");
+    throw ImageError(msg::kHeifCompression);
   if (error.code != heif_error_Ok || !decoded) ThrowDamaged();
   const int width = heif_image_get_width(decoded, heif_channel_interleaved);
   const int height = heif_image_get_height(decoded, heif_channel_interleaved);

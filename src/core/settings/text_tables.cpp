@@ -90,6 +90,22 @@ constexpr Entry kEnglishMessages[] = {
     {70, "This site's template is of an older kind that has no folder for imported pictures, so no picture or "
          "movie can be imported into it."},
     {71, "An unexpected error occurred."},
+    {72, "The picture file is damaged or incomplete."},
+    {73, "Unknown picture format."},
+    {74, "This picture is too large (%s \u00d7 %s pixels); pictures of up to %s megapixels can be imported."},
+    {75, "There is no picture to save."},
+    {76, "The picture file cannot be opened: %s"},
+    {77, "The picture file cannot be read: %s"},
+    {78, "The picture cannot be saved as %s."},
+    {79, "The picture cannot be saved as a JPEG file."},
+    {80, "The picture cannot be saved as a PNG file."},
+    {81, "The pictures differ in size."},
+    {82, "The rows are not in the picture."},
+    {83, "The picture cannot be resized to %s x %s pixels."},
+    {84, "The picture is empty or damaged."},
+    {85, "This kind of BMP picture is not supported."},
+    {86, "Animated WebP pictures cannot be imported."},
+    {87, "This HEIC or AVIF picture cannot be read: its compression is not supported."},
 };
 
 // Captions.
@@ -215,7 +231,10 @@ const std::string& TextTables::EnglishFilter(int id) { return Lookup(EnglishFilt
 const std::string& TextTables::EnglishMessage(int id) { return Lookup(EnglishMessages(), id); }
 const std::string& TextTables::EnglishCaption(int id) { return Lookup(EnglishCaptions(), id); }
 
-std::string FormatText(std::string_view text, std::initializer_list<std::string_view> values) {
+namespace {
+
+template <typename Values>
+std::string FormatWith(std::string_view text, const Values& values) {
   std::string result;
   result.reserve(text.size());
   auto next = values.begin();
@@ -229,6 +248,16 @@ std::string FormatText(std::string_view text, std::initializer_list<std::string_
   }
   if (pos < text.size()) result.append(text.substr(pos));
   return result;
+}
+
+}  // namespace
+
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> values) {
+  return FormatWith(text, values);
+}
+
+std::string FormatText(std::string_view text, const std::vector<std::string>& values) {
+  return FormatWith(text, values);
 }
 
 }  // namespace trelvo

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelvo {
 
@@ -40,6 +41,7 @@ class TextTables {
 // Replaces each "%s" of text, left to right, by the next value; a "%s" without
 // a value left is removed.
 std::string FormatText(std::string_view text, std::initializer_list<std::string_view> values);
+std::string FormatText(std::string_view text, const std::vector<std::string>& values);
 
 // Message ids that the code names, to keep the numbers in one place.
 namespace msg {
@@ -85,6 +87,23 @@ inline constexpr int kPictureTooLarge = 68;
 inline constexpr int kNotWholeNumber = 69;
 inline constexpr int kLegacyTemplate = 70;
 inline constexpr int kUnexpectedError = 71;
+// Pictures that cannot be read, resized or written.
+inline constexpr int kPictureDamaged = 72;
+inline constexpr int kPictureFormatUnknown = 73;
+inline constexpr int kPictureOverLimit = 74;
+inline constexpr int kNoPictureToSave = 75;
+inline constexpr int kPictureCannotOpen = 76;
+inline constexpr int kPictureCannotRead = 77;
+inline constexpr int kPictureCannotSaveAs = 78;
+inline constexpr int kPictureCannotSaveJpeg = 79;
+inline constexpr int kPictureCannotSavePng = 80;
+inline constexpr int kPicturesDifferInSize = 81;
+inline constexpr int kRowsNotInPicture = 82;
+inline constexpr int kPictureCannotResize = 83;
+inline constexpr int kPictureEmpty = 84;
+inline constexpr int kBmpKindUnsupported = 85;
+inline constexpr int kAnimatedWebp = 86;
+inline constexpr int kHeifCompression = 87;
 }  // namespace msg
 
 namespace cap {
