@@ -225,7 +225,7 @@ TEST_F(MusicTest, ControlsOfADocumentWithoutValues) {
   }
   Open(Site(R"(<bgm volume="20" startup="on"/><intro skip="no"/>)"));
   const TMusicSettings invalid = ReadMusicSettings(p);
-  EXPECT_EQ(invalid.SkipError, "'no' is not a valid integer value");
+  EXPECT_EQ(invalid.SkipNotANumber, "no");
   EXPECT_EQ(invalid.SkipIntro, std::nullopt);
   EXPECT_EQ(invalid.Volume, 20);
   EXPECT_TRUE(invalid.Startup);

@@ -103,7 +103,9 @@ void TBGMusicPanel::ShowProject() {
   RememberSelection();
   // Load music controls; showing is no edit.
   const trelvo::TMusicSettings settings = trelvo::ReadMusicSettings(*project_);
-  if (!settings.SkipError.empty()) ShowMessage(settings.SkipError, MsgType::Error, MsgButtons::Ok);
+  if (!settings.SkipNotANumber.empty())
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kNotAnInteger), {settings.SkipNotANumber}),
+                MsgType::Error, MsgButtons::Ok);
   ShowVolume(settings.Volume);
   {
     const QSignalBlocker blocker(cbBGMStartup);

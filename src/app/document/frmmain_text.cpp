@@ -27,6 +27,7 @@
 #include "app/mainwindow/frmmain.h"
 #include "app/common/qtstrings.h"
 #include "app/document/textbinding.h"
+#include "core/common/text_error.h"
 
 namespace {
 
@@ -229,10 +230,10 @@ void TfrmMain::butTabLoadTextClick() {
   if (chosen.isEmpty()) return;
   QFile file(chosen);
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot read file \"" + StdStr(chosen) + "\": " + StdStr(file.errorString()));
+    throw trelvo::TextError(trelvo::msg::kCannotReadFileBecause, {StdStr(chosen), StdStr(file.errorString())});
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw std::runtime_error("Cannot read file \"" + StdStr(chosen) + "\": " + StdStr(file.errorString()));
+    throw trelvo::TextError(trelvo::msg::kCannotReadFileBecause, {StdStr(chosen), StdStr(file.errorString())});
   const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   ApplyTextOperation(memoText, [content](const trelvo::TextSelection& value) {
     return trelvo::AppendLoadedText(value, content, kFieldLineBreak);

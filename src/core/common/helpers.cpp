@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/common/text_error.h"
+
 namespace trelvo {
 
 namespace {
@@ -309,7 +311,7 @@ std::string EditColorToDocText(std::string_view text) {
 namespace {
 
 [[noreturn]] void ThrowWriteError(const fs::path& file, int err) {
-  throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + std::strerror(err));
+  throw TextError(msg::kCannotWriteFileBecause, {file.string(), std::strerror(err)});
 }
 
 }  // namespace
@@ -395,21 +397,21 @@ void ReplaceFileContents(const fs::path& file, const std::string& data) {
 
 void CopyFileAtomically(const fs::path& source, const fs::path& target) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw std::runtime_error("Cannot read file \"" + source.string() + "\": " + std::strerror(errno));
+  if (in < 0) throw TextError(msg::kCannotReadFileBecause, {source.string(), std::strerror(errno)});
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{in};
   struct stat st {};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
-    throw std::runtime_error("Cannot read file \"" + source.string() + "\": not a regular file");
+    throw TextError(msg::kNotARegularFile, {source.string()});
   ReplaceFileThroughTemporary(target, [&](int fd) {
     std::vector<char> buffer(1 << 16);
     for (;;) {
       const ssize_t n = ::read(in, buffer.data(), buffer.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        throw std::runtime_error("Cannot read file \"" + source.string() + "\": " + std::strerror(errno));
+        throw TextError(msg::kCannotReadFileBecause, {source.string(), std::strerror(errno)});
       }
       if (n == 0) return 0;
       if (const int err = WriteAll(fd, buffer.data(), static_cast<std::size_t>(n)); err != 0) return err;

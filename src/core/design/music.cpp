@@ -7,6 +7,7 @@
 
 #include "core/common/folders.h"
 #include "core/common/helpers.h"
+#include "core/common/text_error.h"
 #include "core/document/project.h"
 
 namespace trelvo {
@@ -128,8 +129,8 @@ TMusicSettings ReadMusicSettings(const TProject& project) {
   if (!skip.empty()) {
     try {
       settings.SkipIntro = StrToIntDefText(skip, skip) == 1;
-    } catch (const std::invalid_argument& error) {
-      settings.SkipError = error.what();
+    } catch (const std::invalid_argument&) {
+      settings.SkipNotANumber = skip;
     }
   }
   return settings;
@@ -154,10 +155,10 @@ std::string LoadMusicSelection(TProject& project, const TMusicLibrary& library) 
 void ChooseMusic(TProject& project, const TMusicLibrary& library, const std::string& name,
                  const std::string& previousSrc) {
   const fs::path piece = library.FileOf(name);
-  if (piece.empty()) throw std::runtime_error("Cannot read file " + (library.Folder() / fs::u8path(name)).string());
+  if (piece.empty()) throw TextError(msg::kCannotReadFile, {(library.Folder() / fs::u8path(name)).string()});
   const std::string src = std::string(bgm::kContentFolder) + "/" + name;
   const std::optional<fs::path> target = FileInProject(project, src, true);
-  if (!target) throw std::runtime_error("Cannot write file " + src);
+  if (!target) throw TextError(msg::kCannotWriteFile, {src});
   // The new copy comes first: a failed copy leaves the previous piece in place.
   std::error_code error;
   fs::create_directories(target->parent_path(), error);

@@ -59,9 +59,9 @@ struct TMusicSettings {
   int Volume = 0;                  // empty or not a number counts as 0
   bool Startup = false;            // "startup" is "on", in any letter case
   std::optional<bool> SkipIntro;   // none while "skip" is empty, missing or no number
-  // The standard message for an invalid integer ("'x' is not a valid integer
-  // value") when "skip" is not a number; empty otherwise.
-  std::string SkipError;
+  // The text of "skip" when it is not a number (the window reports it with
+  // the message for an invalid integer); empty otherwise.
+  std::string SkipNotANumber;
 };
 
 // Reads the music settings of the document.

@@ -9,6 +9,7 @@
 
 #include "core/common/helpers.h"
 #include "core/common/html_text.h"
+#include "core/common/text_error.h"
 #include "core/document/project.h"
 #include "core/modules/modules.h"
 
@@ -75,9 +76,9 @@ std::string LineBreaksToBr(std::string_view text) {
 
 std::string ReadWhole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot read file \"" + file.string() + "\"");
+  if (!in) throw TextError(msg::kCannotReadFile, {file.string()});
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Cannot read file \"" + file.string() + "\"");
+  if (in.bad()) throw TextError(msg::kCannotReadFile, {file.string()});
   return data;
 }
 

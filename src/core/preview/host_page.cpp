@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/common/html_text.h"
+#include "core/common/text_error.h"
 #include "core/common/web_addresses.h"
 
 namespace trelvo {
@@ -28,10 +29,10 @@ std::string PluginPage() { return std::string(web::kFlashPlayerPage); }
 
 void WriteBytes(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("Cannot write " + file.string());
+  if (!out) throw TextError(msg::kCannotWriteFile, {file.string()});
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) throw std::runtime_error("Cannot write " + file.string());
+  if (!out) throw TextError(msg::kCannotWriteFile, {file.string()});
 }
 
 }  // namespace

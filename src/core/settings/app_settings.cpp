@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include "core/common/helpers.h"
+#include "core/common/text_error.h"
 #include "core/settings/secret_store.h"
 
 namespace trelvo {
@@ -268,7 +269,7 @@ void TAppSettings::Write(const std::filesystem::path& file, SecretStore& secrets
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    throw std::runtime_error("Cannot write the settings file \"" + target + "\": " + SystemError(errno));
+    throw TextError(msg::kCannotWriteSettings, {target, SystemError(errno)});
   }
 
   const char* data = text.data();
@@ -289,7 +290,7 @@ void TAppSettings::Write(const std::filesystem::path& file, SecretStore& secrets
   if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
-    throw std::runtime_error("Cannot write the settings file \"" + target + "\": " + SystemError(error));
+    throw TextError(msg::kCannotWriteSettings, {target, SystemError(error)});
   }
 
   if (!FtpPasswordInFile) secrets.Store(kFtpPasswordSecret, FtpPassword);

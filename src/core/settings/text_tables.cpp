@@ -106,6 +106,12 @@ constexpr Entry kEnglishMessages[] = {
     {85, "This kind of BMP picture is not supported."},
     {86, "Animated WebP pictures cannot be imported."},
     {87, "This HEIC or AVIF picture cannot be read: its compression is not supported."},
+    {88, "Cannot read file \"%s\": %s"},
+    {89, "Cannot write file \"%s\": %s"},
+    {90, "Cannot read file \"%s\": it is not a regular file"},
+    {91, "Cannot read file \"%s\""},
+    {92, "Cannot write file \"%s\""},
+    {93, "Cannot write the settings file \"%s\": %s"},
 };
 
 // Captions.

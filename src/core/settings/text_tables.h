@@ -104,6 +104,13 @@ inline constexpr int kPictureEmpty = 84;
 inline constexpr int kBmpKindUnsupported = 85;
 inline constexpr int kAnimatedWebp = 86;
 inline constexpr int kHeifCompression = 87;
+// Files that cannot be read or written; the last value is the system's reason.
+inline constexpr int kCannotReadFileBecause = 88;
+inline constexpr int kCannotWriteFileBecause = 89;
+inline constexpr int kNotARegularFile = 90;
+inline constexpr int kCannotReadFile = 91;
+inline constexpr int kCannotWriteFile = 92;
+inline constexpr int kCannotWriteSettings = 93;
 }  // namespace msg
 
 namespace cap {
