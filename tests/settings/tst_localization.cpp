@@ -43,6 +43,7 @@
 #include "app/design/designpage.h"
 #include "app/mainwindow/frmabout.h"
 #include "app/mainwindow/frmmain.h"
+#include "app/publish/frmdefltftpsettings.h"
 #include "app/templates/frmwizard.h"
 #include "app/settings/localizer.h"
 #include "app/settings/translatedwindows.h"
@@ -654,6 +655,16 @@ class TestLocalization : public WindowTest {
       QVERIFY(QTest::qWaitForWindowExposed(upload.get()));
       QCOMPARE(upload->findChild<QLabel*>(QStringLiteral("lblConnecting"))->text(),
                QString::fromStdString(trelvo::FormatText(caption(trelvo::cap::kConnectingTo).toStdString(), {"127.0.0.1"})));
+    }
+    {  // Test Connection with a host that is no server name.
+      std::unique_ptr<QWidget> settings = FindTranslatedWindow(QStringLiteral("frmDefltFtpSettings"))->create(*w_);
+      auto* dialog = static_cast<TfrmDefltFtpSettings*>(settings.get());
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      dialog->edFtpHost->setText(QStringLiteral("ftp.example.org/www"));
+      dialog->bbTestConnection->click();
+      QCOMPARE(dialog->lbTestResult->text().toStdString(),
+               trelvo::FormatText(keys.at("messages.itemid105"), {"ftp.example.org/www"}));
     }
     // An error of the core told by a table message, as the resizer shows it.
     QCOMPARE(ErrorText(trelvo::ImageError(trelvo::msg::kPictureDamaged)),

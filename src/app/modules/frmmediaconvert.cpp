@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/common/application.h"
 #include "app/common/controls.h"
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
@@ -59,7 +60,7 @@ bool TfrmMediaConvert::Convert(const fs::path& source, const fs::path& target, t
   } catch (const trelvo::MediaConvertError& error) {
     hide();
     if (!error.Cancelled())
-      ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kMediaNotConverted), {name, error.what()}),
+      ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kMediaNotConverted), {name, StdStr(ErrorText(error))}),
                   MsgType::Error);
     return false;
   }

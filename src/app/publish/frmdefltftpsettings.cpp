@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/common/application.h"
 #include "app/common/controls.h"
 #include "app/common/filedialogs.h"
 #include "app/common/messagebox.h"
@@ -298,7 +299,7 @@ void TfrmDefltFtpSettings::bbTestConnectionClick() {
     }
     lbTestResult->setText(QStr(texts_.Caption(trelvo::cap::kFtpConnected)));
   } catch (const std::exception& error) {
-    lbTestResult->setText(QString::fromUtf8(error.what()));
+    lbTestResult->setText(ErrorText(error));
   }
   session.Disconnect();
 }

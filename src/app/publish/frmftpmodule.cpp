@@ -104,6 +104,7 @@ void TFtpThread::run() {
     result = Job.Run(*Session, *Log, progress, stop);
   } catch (const std::exception& error) {
     Job.errorText = error.what();
+    Job.error = std::current_exception();
   }
   switch (result) {
     case trelvo::UploadJob::Result::Completed:
@@ -514,7 +515,7 @@ void TfrmFtpModule::Connecting() {
     SetPath(lblRemoteFolder, QStr(remoteFolder_));
     session_->ChangeFolder(remoteFolder_);
   } catch (const std::exception& error) {
-    Failure(error.what());
+    Failure(StdStr(ErrorText(error)));
     session_->Disconnect();
     session_.reset();
     return;
@@ -671,7 +672,17 @@ void TfrmFtpModule::UploadCompleted() {
   btnClose->setFocus();
 }
 
-void TfrmFtpModule::UploadFailed() { Failure(thread_->Job.errorText); }
+void TfrmFtpModule::UploadFailed() {
+  std::string reason = thread_->Job.errorText;
+  if (thread_->Job.error) {
+    try {
+      std::rethrow_exception(thread_->Job.error);
+    } catch (const std::exception& error) {
+      reason = StdStr(ErrorText(error));
+    }
+  }
+  Failure(reason);
+}
 
 void TfrmFtpModule::Failure(const std::string& reason) {
   CanClose = true;

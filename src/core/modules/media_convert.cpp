@@ -63,9 +63,7 @@ class ChildProcess {
     if (rc != 0) {
       pid_ = -1;
       CloseFds();
-      throw MediaConvertError(args[0] + " cannot be started: " + std::strerror(rc) +
-                                  ". FFmpeg must be installed to convert media.",
-                              false);
+      throw MediaConvertError(msg::kConverterNotStarted, {args[0], std::strerror(rc)}, false);
     }
   }
   ~ChildProcess() {
@@ -261,10 +259,9 @@ SourceInfo CheckedSource(const fs::path& source, MediaKind kind) {
   std::string probeError;
   const SourceInfo info = ProbeSource(source, probeError);
   if (!probeError.empty() || (kind == MediaKind::Video ? !info.HasVideo : !info.HasAudio)) {
-    std::string message = name + (kind == MediaKind::Video ? " holds no video that can be read."
-                                                           : " holds no sound that can be read.");
-    if (!probeError.empty()) message += " (" + probeError + ")";
-    throw MediaConvertError(message, false);
+    const bool video = kind == MediaKind::Video;
+    if (probeError.empty()) throw MediaConvertError(video ? msg::kNoVideo : msg::kNoSound, {name}, false);
+    throw MediaConvertError(video ? msg::kNoVideoBecause : msg::kNoSoundBecause, {name, probeError}, false);
   }
   return info;
 }
@@ -326,7 +323,7 @@ void ConvertMedia(const fs::path& source, const fs::path& target, MediaKind kind
                   const std::function<bool(double done)>& progress) {
   const std::string name = source.filename().string();
   std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) throw MediaConvertError(name + " cannot be found.", false);
+  if (!fs::is_regular_file(source, ec)) throw MediaConvertError(msg::kMediaNotFound, {name}, false);
 
   // 1. Ask what the file holds: a broken file or one of the wrong kind is
   //    refused before anything is written.
@@ -353,18 +350,17 @@ void ConvertMedia(const fs::path& source, const fs::path& target, MediaKind kind
         done = std::clamp(static_cast<double>(micros) / (info.Duration * 1e6), 0.0, 1.0);
       },
       [&] { return !progress || progress(done); }, 50);
-  if (!finished) throw MediaConvertError("The conversion of " + name + " was cancelled.", true);
+  if (!finished) throw MediaConvertError(msg::kConversionCancelled, {name}, true);
   const int code = ffmpeg.Wait();
   if (code != 0) {
-    std::string message = name + " cannot be converted.";
     const std::string why = ffmpeg.LastErrorLine();
-    if (!why.empty()) message += " (" + why + ")";
-    throw MediaConvertError(message, false);
+    if (why.empty()) throw MediaConvertError(msg::kCannotConvert, {name}, false);
+    throw MediaConvertError(msg::kCannotConvertBecause, {name, why}, false);
   }
 
   // 4. Put the finished file in place.
   fs::rename(part.Path(), target, ec);
-  if (ec) throw MediaConvertError(target.filename().string() + " cannot be written: " + ec.message(), false);
+  if (ec) throw MediaConvertError(msg::kConvertedNotWritten, {target.filename().string(), ec.message()}, false);
   part.Keep();
   if (progress) progress(1.0);
 }

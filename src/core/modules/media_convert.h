@@ -8,7 +8,10 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core/common/text_error.h"
 
 namespace trelvo {
 
@@ -30,11 +33,12 @@ std::string ConvertedName(const fs::path& file, MediaKind kind);
 // tableFilter ("Name|patterns|Name|patterns" as the filter table holds them).
 std::string MediaFilter(const std::string& description, MediaKind kind, const std::string& tableFilter);
 
-// A conversion that failed or was cancelled; what() tells the user why.
-class MediaConvertError : public std::runtime_error {
+// A conversion that failed or was cancelled: a message of the text tables
+// that tells the user why.
+class MediaConvertError : public TextError {
  public:
-  MediaConvertError(const std::string& message, bool cancelled)
-      : std::runtime_error(message), cancelled_(cancelled) {}
+  MediaConvertError(int messageId, std::vector<std::string> values, bool cancelled)
+      : TextError(messageId, std::move(values)), cancelled_(cancelled) {}
   bool Cancelled() const { return cancelled_; }
 
  private:

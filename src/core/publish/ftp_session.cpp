@@ -212,7 +212,7 @@ struct FtpSession::Impl {
   std::string caBundle;    // the system's certificates and the extra ones
   std::string entryFolder;
   std::string currentFolder;
-  std::string hostKeyProblem;  // why the SSH host key was refused
+  std::optional<FtpError> hostKeyProblem;  // why the SSH host key was refused
   bool connected = false;
   bool tlsInUse = false;  // the control connection is encrypted
 
@@ -281,29 +281,29 @@ struct FtpSession::Impl {
     return text;
   }
 
-  std::string ErrorText(CURLcode code) const {
-    if (!hostKeyProblem.empty()) return hostKeyProblem;
+  FtpError Failure(CURLcode code) const {
+    if (hostKeyProblem) return *hostKeyProblem;
     std::string reply = LastReply();
     std::string client = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(code);
     switch (code) {
       case CURLE_USE_SSL_FAILED:
-        return "The server does not offer an encrypted connection (TLS), and the settings require one.";
+        return FtpError(msg::kTlsRequired);
       case CURLE_OPERATION_TIMEDOUT:
-        return Scrub("The server stopped answering (" + client + ").");
+        return FtpError(msg::kServerStoppedAnswering, {Scrub(client)});
       case CURLE_PEER_FAILED_VERIFICATION:
-        return Scrub("The server's certificate is not trusted: " + client);
+        return FtpError(msg::kCertificateNotTrusted, {Scrub(client)});
       default:
         break;
     }
-    if (!Sftp() && ReplyCode(reply) >= 400) return Scrub(reply);
-    return Scrub(client);
+    if (!Sftp() && ReplyCode(reply) >= 400) return FtpError(Scrub(reply));
+    return FtpError(Scrub(client));
   }
 
   void Open() {
     if (curl) return;
     multi = curl_multi_init();
     curl = curl_easy_init();
-    if (!curl || !multi) throw FtpError("The connection could not be prepared.");
+    if (!curl || !multi) throw FtpError(msg::kConnectionNotPrepared);
     if (!account.extraCaFile.empty() && caBundle.empty()) {
       caBundle = ReadTextFile(account.extraCaFile);
       char* systemBundle = nullptr;
@@ -326,7 +326,7 @@ struct FtpSession::Impl {
     curl_easy_reset(curl);
     headerText.clear();
     errorBuffer[0] = '\0';
-    hostKeyProblem.clear();
+    hostKeyProblem.reset();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -371,7 +371,7 @@ struct FtpSession::Impl {
 
   void PrepareSsh() {
     fs::path knownHosts = KnownHostsFile();
-    if (knownHosts.empty()) throw FtpError("The known-hosts file for SSH cannot be found: HOME is not set.");
+    if (knownHosts.empty()) throw FtpError(msg::kNoKnownHostsFile);
     // An accepted key is written there; the folder must exist for that.
     std::error_code error;
     if (!fs::exists(knownHosts.parent_path(), error)) {
@@ -407,10 +407,7 @@ struct FtpSession::Impl {
     (void)knownKey;
     if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
     if (match == CURLKHMATCH_MISMATCH) {
-      self->hostKeyProblem = "The server's host key has changed since the last connection (" +
-                             self->KnownHostsFile().string() +
-                             "). Someone may be intercepting the connection; it was refused. If the server's key "
-                             "was changed on purpose, remove its old entry from that file.";
+      self->hostKeyProblem = FtpError(msg::kHostKeyChanged, {self->KnownHostsFile().string()});
       return CURLKHSTAT_REJECT;
     }
     UnknownHostKey key;
@@ -451,8 +448,7 @@ struct FtpSession::Impl {
       }
     }
     if (!accepted) {
-      self->hostKeyProblem =
-          "The server's host key (" + key.keyType + " " + key.fingerprint + ") is not known, and it was not accepted.";
+      self->hostKeyProblem = FtpError(msg::kHostKeyRefused, {key.keyType, key.fingerprint});
       return CURLKHSTAT_REJECT;
     }
     return CURLKHSTAT_FINE_ADD_TO_FILE;
@@ -483,16 +479,16 @@ struct FtpSession::Impl {
       if (message->msg == CURLMSG_DONE) code = message->data.result;
     }
     curl_multi_remove_handle(multi, curl);
-    if (state != CURLM_OK) throw FtpError(curl_multi_strerror(state));
-    if (code != CURLE_OK) throw FtpError(ErrorText(code));
+    if (state != CURLM_OK) throw FtpError(std::string(curl_multi_strerror(state)));
+    if (code != CURLE_OK) throw Failure(code);
   }
 
   void RequireConnected() const {
-    if (!connected) throw FtpError("Not connected to the server.");
+    if (!connected) throw FtpError(msg::kNotConnected);
   }
 
   static void CheckName(std::string_view name) {
-    if (HasLineBreak(name)) throw FtpError("A name on the server cannot contain a line break.");
+    if (HasLineBreak(name)) throw FtpError(msg::kLineBreakInName);
   }
 
   // Enters folder (checks that it exists) and gives the server's name for it.
@@ -547,11 +543,11 @@ const FtpAccount& FtpSession::Account() const { return impl_->account; }
 void FtpSession::Connect() {
   Impl& s = *impl_;
   if (HasLineBreak(s.account.host) || HasLineBreak(s.account.user) || HasLineBreak(s.account.password)) {
-    throw FtpError("The host, user name and password cannot contain a line break.");
+    throw FtpError(msg::kLineBreakInAccount);
   }
-  if (s.account.host.empty()) throw FtpError("No server name is set.");
+  if (s.account.host.empty()) throw FtpError(msg::kNoServerName);
   if (s.account.host.find_first_of("/?#@ ") != std::string::npos) {
-    throw FtpError("\"" + s.account.host + "\" is not a server name.");
+    throw FtpError(msg::kNotAServerName, {s.account.host});
   }
   Disconnect();
   s.tlsInUse = false;
@@ -593,7 +589,7 @@ void FtpSession::ChangeFolder(const std::string& path) {
   Impl& s = *impl_;
   s.RequireConnected();
   Impl::CheckName(path);
-  if (path.empty()) throw FtpError("No folder name given.");
+  if (path.empty()) throw FtpError(msg::kNoFolderName);
   s.currentFolder = s.Enter(JoinPath(s.currentFolder, path));
 }
 
@@ -620,7 +616,7 @@ void FtpSession::MakeFolder(const std::string& name) {
   Impl& s = *impl_;
   s.RequireConnected();
   Impl::CheckName(name);
-  if (name.empty() || name.find('/') != std::string::npos) throw FtpError("\"" + name + "\" is not a folder name.");
+  if (name.empty() || name.find('/') != std::string::npos) throw FtpError(msg::kNotAFolderName, {name});
   std::string folder = JoinPath(s.currentFolder, name);
   if (s.Sftp()) {
     // A failed mkdir ends the command; libcurl then opens a new connection
@@ -632,7 +628,7 @@ void FtpSession::MakeFolder(const std::string& name) {
     try {
       s.Perform();
     } catch (const FtpError& error) {
-      throw FtpError(std::string("Cannot make the folder ") + folder + ": " + error.what());
+      throw FtpError(msg::kCannotMakeFolderBecause, {folder, error.what()});
     }
     return;
   }
@@ -643,23 +639,23 @@ void FtpSession::MakeFolder(const std::string& name) {
   s.Perform();
   std::string reply = s.LastReply();
   int code = ReplyCode(reply);
-  if (code < 200 || code >= 300) throw FtpError(s.Scrub(reply.empty() ? "The folder could not be made." : reply));
+  if (code < 200 || code >= 300) throw reply.empty() ? FtpError(msg::kFolderNotMade) : FtpError(s.Scrub(reply));
 }
 
 void FtpSession::StoreFile(const fs::path& localFile, const std::string& name) {
   Impl& s = *impl_;
   s.RequireConnected();
   Impl::CheckName(name);
-  if (name.empty() || name.find('/') != std::string::npos) throw FtpError("\"" + name + "\" is not a file name.");
+  if (name.empty() || name.find('/') != std::string::npos) throw FtpError(msg::kNotAFileName, {name});
   std::FILE* file = std::fopen(localFile.c_str(), "rb");
-  if (!file) throw FtpError("Cannot read file " + localFile.string() + ": " + std::strerror(errno));
+  if (!file) throw FtpError(msg::kCannotReadFileBecause, {localFile.string(), std::strerror(errno)});
   struct Closer {
     std::FILE* file;
     ~Closer() { std::fclose(file); }
   } closer{file};
   struct stat info {};
   if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw FtpError("Cannot read file " + localFile.string() + ": not a regular file");
+    throw FtpError(msg::kNotARegularFile, {localFile.string()});
   }
   s.Prepare(s.Url(JoinPath(s.currentFolder, name), false));
   curl_easy_setopt(s.curl, CURLOPT_UPLOAD, 1L);
@@ -668,7 +664,7 @@ void FtpSession::StoreFile(const fs::path& localFile, const std::string& name) {
   curl_easy_setopt(s.curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
   curl_easy_setopt(s.curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
   s.Perform();
-  if (std::ferror(file)) throw FtpError("Cannot read file " + localFile.string());
+  if (std::ferror(file)) throw FtpError(msg::kCannotReadFile, {localFile.string()});
 }
 
 void FtpSession::Disconnect() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/common/text_error.h"
+
 namespace trelvo {
 
 namespace fs = std::filesystem;
@@ -59,11 +61,12 @@ struct FtpAccount {
   int stallTimeoutSeconds = 60;
 };
 
-// A failed command; what() is the server's answer or the client's reason,
-// fit to show the user. Never contains the password.
-class FtpError : public std::runtime_error {
+// A failed command: the server's answer or the client's reason, fit to show
+// the user; a reason of our own is a message of the text tables. Never
+// contains the password.
+class FtpError : public TextError {
  public:
-  using std::runtime_error::runtime_error;
+  using TextError::TextError;
 };
 
 class FtpSession {

@@ -211,8 +211,7 @@ FtpLog::FtpLog(const fs::path &folder, std::chrono::system_clock::time_point cre
     : file_(folder / (TimeText(created, "%Y%m%d_%H%M%S") + ".log")) {
   out_.open(file_, std::ios::binary | std::ios::trunc);
   if (!out_) {
-    throw std::runtime_error("Cannot create the log file " + file_.string() + ": " +
-                             std::generic_category().message(errno));
+    throw TextError(msg::kCannotCreateLog, {file_.string(), std::generic_category().message(errno)});
   }
 }
 
@@ -258,7 +257,7 @@ struct Walk {
   bool Folder(const fs::path &folder, const std::string &prefix) {
     std::error_code error;
     std::vector<LocalEntry> entries = ListLocalFolder(folder, error);
-    if (error) throw FtpError("Cannot read folder " + folder.string() + ": " + error.message());
+    if (error) throw FtpError(msg::kCannotReadFolder, {folder.string(), error.message()});
     for (const LocalEntry &entry : entries) {
       if (Stopped()) return false;
       if (entry.folder) {
@@ -310,6 +309,7 @@ UploadJob::Result UploadJob::Run(FtpSession &session, FtpLog &log, const std::fu
   } catch (const std::exception &error) {
     if (walk.Stopped()) return Result::Stopped;
     errorText = error.what();
+    this->error = std::current_exception();
     return Result::Failed;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,7 +91,8 @@ class UploadJob {
   // Written by Run while it works; read by progress while Run waits.
   std::string currentFile;  // relative to localRoot, "/" between the parts
   int currentNumber = 1;    // after the upload: one more than the files sent
-  std::string errorText;    // why the upload failed
+  std::string errorText;    // why the upload failed, in English (the log's words)
+  std::exception_ptr error;  // the same reason, for a window to show in its language
 
   // Logs "Selected Remote Directory: ", walks the local root (folders made
   // where the server has none in any letter case, files sent), and logs

@@ -13,7 +13,7 @@ namespace trelvo {
 class TextTables {
  public:
   static constexpr int kFilterCount = 20;
-  static constexpr int kMessageCount = 100;
+  static constexpr int kMessageCount = 150;
   static constexpr int kCaptionCount = 100;
 
   TextTables() { ResetToEnglish(); }
@@ -111,6 +111,37 @@ inline constexpr int kNotARegularFile = 90;
 inline constexpr int kCannotReadFile = 91;
 inline constexpr int kCannotWriteFile = 92;
 inline constexpr int kCannotWriteSettings = 93;
+// Uploads.
+inline constexpr int kTlsRequired = 94;
+inline constexpr int kServerStoppedAnswering = 95;
+inline constexpr int kCertificateNotTrusted = 96;
+inline constexpr int kHostKeyChanged = 97;
+inline constexpr int kHostKeyRefused = 98;
+inline constexpr int kConnectionNotPrepared = 99;
+inline constexpr int kNoKnownHostsFile = 100;
+inline constexpr int kNotConnected = 101;
+inline constexpr int kLineBreakInName = 102;
+inline constexpr int kLineBreakInAccount = 103;
+inline constexpr int kNoServerName = 104;
+inline constexpr int kNotAServerName = 105;
+inline constexpr int kNoFolderName = 106;
+inline constexpr int kNotAFolderName = 107;
+inline constexpr int kCannotMakeFolderBecause = 108;
+inline constexpr int kFolderNotMade = 109;
+inline constexpr int kNotAFileName = 110;
+inline constexpr int kCannotCreateLog = 111;
+inline constexpr int kCannotReadFolder = 112;
+// Media conversion.
+inline constexpr int kConverterNotStarted = 113;
+inline constexpr int kNoVideo = 114;
+inline constexpr int kNoSound = 115;
+inline constexpr int kNoVideoBecause = 116;
+inline constexpr int kNoSoundBecause = 117;
+inline constexpr int kMediaNotFound = 118;
+inline constexpr int kConversionCancelled = 119;
+inline constexpr int kCannotConvert = 120;
+inline constexpr int kCannotConvertBecause = 121;
+inline constexpr int kConvertedNotWritten = 122;
 }  // namespace msg
 
 namespace cap {
