@@ -38,8 +38,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Page loads with the player's 14 MB core take a few seconds at most.
-constexpr int kLoadTimeout = 20000;
+// Page loads with the player's 14 MB core take a few seconds; on a machine
+// busy building they have taken over 20.
+constexpr int kLoadTimeout = 60000;
 
 // The tag name of the player element that replaced the page's movie and the
 // stage width of the movie it loaded, "tag:width"; empty while there is none.

@@ -327,12 +327,16 @@ class TestFtpModule : public WindowTest {
     QVERIFY(numberAtClose < total);
 
     // The worker finishes the file it was sending and stops; nothing more
-    // goes up, nothing more is logged.
+    // goes up, nothing more is logged. The file shown at the close was either
+    // on its way (logged) or not begun: the worker asks for the stop between
+    // showing a file and sending it.
     QTRY_COMPARE_WITH_TIMEOUT(TFtpThread::ReleasedCount(), 0, kLongWait);
     const int sent = int(FilesBelow(server_->Root()).size());
-    QVERIFY2(sent <= numberAtClose, qPrintable(QStringLiteral("%1 sent, %2 at close").arg(sent).arg(numberAtClose)));
     const QStringList log = LogMessages(LogFile());
-    QCOMPARE(log.filter(QStringLiteral("Uploading : ")).size(), numberAtClose);
+    const int logged = int(log.filter(QStringLiteral("Uploading : ")).size());
+    QVERIFY2(logged == numberAtClose || logged == numberAtClose - 1,
+             qPrintable(QStringLiteral("%1 logged, %2 at close").arg(logged).arg(numberAtClose)));
+    QVERIFY2(sent <= logged, qPrintable(QStringLiteral("%1 sent, %2 logged").arg(sent).arg(logged)));
     QVERIFY(log.last().startsWith(QStringLiteral("Uploading : ")));
     QVERIFY(log.filter(QStringLiteral("Complete!")).isEmpty());
   }
