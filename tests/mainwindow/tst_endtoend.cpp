@@ -78,7 +78,8 @@ QJsonObject SiteImageReport(const QJsonObject& state, int id) {
 // while it starts its page has no answer.
 QJsonObject WaitForSiteImage(QWebEngineView& view, int id, const QString& src, int timeoutMs) {
   QJsonObject report;
-  QTest::qWaitFor(
+  // The report itself tells whether the wait ended in time.
+  (void)QTest::qWaitFor(
       [&] {
         const QJsonObject image = SiteImageReport(MovieState(view), id);
         if (image.value(QStringLiteral("state")).toString() != QStringLiteral("loaded")) return false;

@@ -15,6 +15,7 @@
 #include "core/settings/app_settings.h"
 #include "core/common/folders.h"
 #include "core/common/helpers.h"
+#include "core/common/text_error.h"
 #include "core/preview/host_page.h"
 #include "core/document/project.h"
 #include "core/preview/site_server.h"
@@ -146,7 +147,7 @@ void TPreview::PreviewInBrowser() {
   if (!server_ || server_->SiteDir() != root) {
     server_.reset();
     auto server = std::make_unique<trelvo::SiteServer>(root, PlayerDir());
-    if (!server->Start()) throw std::runtime_error("The local web server for the preview could not be started.");
+    if (!server->Start()) throw trelvo::TextError(trelvo::msg::kPreviewServerNotStarted);
     server_ = std::move(server);
   }
   const fs::path page = relative == "." ? fs::path(trelvo::kHostPageName) : relative / trelvo::kHostPageName;

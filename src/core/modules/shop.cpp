@@ -44,12 +44,6 @@ const TextElement kTextElements[] = {
     {"bg", &TProShopCartSettings::BgImage, false},
 };
 
-bool Known(std::string_view name) {
-  if (name == "item") return true;
-  return std::any_of(std::begin(kTextElements), std::end(kTextElements),
-                     [name](const TextElement& element) { return name == element.name; });
-}
-
 // A whole number 0..100; 100 for anything else.
 int Percent(const char* text) {
   const std::optional<int> value = ParseModuleSide(text);

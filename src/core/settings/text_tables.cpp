@@ -143,6 +143,7 @@ constexpr Entry kEnglishMessages[] = {
     {120, "%s cannot be converted."},
     {121, "%s cannot be converted. (%s)"},
     {122, "%s cannot be written: %s"},
+    {123, "The local web server for the preview could not be started."},
 };
 
 // Captions.

@@ -142,6 +142,7 @@ inline constexpr int kConversionCancelled = 119;
 inline constexpr int kCannotConvert = 120;
 inline constexpr int kCannotConvertBecause = 121;
 inline constexpr int kConvertedNotWritten = 122;
+inline constexpr int kPreviewServerNotStarted = 123;
 }  // namespace msg
 
 namespace cap {
