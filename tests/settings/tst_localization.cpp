@@ -545,7 +545,8 @@ class TestLocalization : public WindowTest {
     fs::create_directories(folders_.languagesDir / "xx" / "pictures");
     QImage own(40, 90, QImage::Format_RGB32);
     own.fill(Qt::red);
-    if (present) QVERIFY(own.save(QString::fromStdString((folders_.languagesDir / "xx" / "pictures" / "own.png").string())));
+    if (present)
+      QVERIFY(own.save(QString::fromStdString((folders_.languagesDir / "xx" / "pictures" / "own.png").string())));
     QVERIFY(OpenWindow());
     QPixmap shown;
     if (id == 1) {
@@ -653,8 +654,9 @@ class TestLocalization : public WindowTest {
       std::unique_ptr<QWidget> upload = FindTranslatedWindow(QStringLiteral("frmFtpModule"))->create(*w_);
       upload->show();
       QVERIFY(QTest::qWaitForWindowExposed(upload.get()));
-      QCOMPARE(upload->findChild<QLabel*>(QStringLiteral("lblConnecting"))->text(),
-               QString::fromStdString(trelvo::FormatText(caption(trelvo::cap::kConnectingTo).toStdString(), {"127.0.0.1"})));
+      QCOMPARE(
+          upload->findChild<QLabel*>(QStringLiteral("lblConnecting"))->text(),
+          QString::fromStdString(trelvo::FormatText(caption(trelvo::cap::kConnectingTo).toStdString(), {"127.0.0.1"})));
     }
     {  // Test Connection with a host that is no server name.
       std::unique_ptr<QWidget> settings = FindTranslatedWindow(QStringLiteral("frmDefltFtpSettings"))->create(*w_);

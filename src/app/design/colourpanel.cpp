@@ -244,7 +244,8 @@ bool TColourPanel::ApplyColourText(const QString& text) {
   const trelvo::TTypedColour typed = trelvo::ReadTypedColour(StdStr(text));
   if (typed.kind == trelvo::TTypedColour::Kind::Incomplete) return false;
   if (typed.kind == trelvo::TTypedColour::Kind::Invalid) {
-    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kInvalidColour), {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kInvalidColour), {StdStr(text)}), MsgType::Error,
+                MsgButtons::Ok);
     return false;
   }
   ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.pickimage, QColorOf(typed.Swatch)); });
@@ -256,7 +257,8 @@ bool TColourPanel::ApplyScrollColourText(const QString& text) {
   const trelvo::TTypedColour typed = trelvo::ReadTypedColour(StdStr(text));
   if (typed.kind == trelvo::TTypedColour::Kind::Incomplete) return false;
   if (typed.kind == trelvo::TTypedColour::Kind::Invalid) {
-    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kInvalidColour), {StdStr(text)}), MsgType::Error, MsgButtons::Ok);
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kInvalidColour), {StdStr(text)}), MsgType::Error,
+                MsgButtons::Ok);
     return false;
   }
   ForBoth([&typed](TColourPanel& copy) { PaintSwatch(copy.scrollimage, QColorOf(typed.Swatch)); });

@@ -259,7 +259,8 @@ void THtmlPage::edHTMLBGColorChange() {
   const trelvo::TTypedColour typed = trelvo::ReadTypedColour(fields_->BGColor);
   if (typed.kind == trelvo::TTypedColour::Kind::Incomplete) return;
   if (typed.kind == trelvo::TTypedColour::Kind::Invalid) {
-    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kNotAnInteger), {fields_->BGColor}), MsgType::Error, MsgButtons::Ok);
+    ShowMessage(trelvo::FormatText(texts_.Message(trelvo::msg::kNotAnInteger), {fields_->BGColor}), MsgType::Error,
+                MsgButtons::Ok);
     return;
   }
   PaintSwatch(typed.Swatch);

@@ -57,7 +57,8 @@ TfrmAbout::TfrmAbout(TfrmMain& main) : QDialog(&main) {
   title.setBold(true);
   lblProductName->setFont(title);
   names->addWidget(lblProductName);
-  lblVersion = NewLabel(this, "lblVersion", QStr(trelvo::FormatText(texts.Caption(trelvo::cap::kVersion), {TRELVO_VERSION})));
+  lblVersion =
+      NewLabel(this, "lblVersion", QStr(trelvo::FormatText(texts.Caption(trelvo::cap::kVersion), {TRELVO_VERSION})));
   lblVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
   names->addWidget(lblVersion);
   names->addStretch(1);

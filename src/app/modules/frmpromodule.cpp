@@ -220,7 +220,8 @@ void TfrmProModule::CopyMenuTree() {
 void TfrmProModule::TreeMenuChange() { ShowMenuSelected(TreeMenu->currentItem()); }
 
 void TfrmProModule::ShowMenuSelected(const QTreeWidgetItem* node) {
-  lbMenuSelected->setText(node ? QStringLiteral("[ ") + node->text(0) + QStringLiteral(" ]") : QStr(texts_.Caption(trelvo::cap::kNotSet)));
+  lbMenuSelected->setText(node ? QStringLiteral("[ ") + node->text(0) + QStringLiteral(" ]")
+                               : QStr(texts_.Caption(trelvo::cap::kNotSet)));
 }
 
 // ---------------------------------------------------------------------------

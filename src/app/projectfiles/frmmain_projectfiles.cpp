@@ -239,11 +239,13 @@ bool TfrmMain::OfferLeftBackup(const fs::path& projectFile) {
   if (fs::exists(projectFile, error)) return true;
   const fs::path backup = trelvo::LeftBackupFor(projectFile);
   if (backup.empty()) return true;  // the unpack reports the missing file
-  const std::string question = trelvo::FormatText(Texts.Message(trelvo::msg::kRestoreBackup), {projectFile.string(), backup.string()});
+  const std::string question =
+      trelvo::FormatText(Texts.Message(trelvo::msg::kRestoreBackup), {projectFile.string(), backup.string()});
   if (ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes) return false;
   std::string why;
   if (trelvo::RestoreBackup(backup, projectFile, &why)) return true;
-  ShowMessage(trelvo::FormatText(Texts.Message(trelvo::msg::kCannotRestoreBackup), {why}), MsgType::Error, MsgButtons::Ok);
+  ShowMessage(trelvo::FormatText(Texts.Message(trelvo::msg::kCannotRestoreBackup), {why}), MsgType::Error,
+              MsgButtons::Ok);
   return false;
 }
 
@@ -254,7 +256,8 @@ bool TfrmMain::UnpackArchive(const std::filesystem::path& archive, const std::fi
   });
   // An archive with entries that would leave the folder is as wrong as an
   // unreadable one; nothing of it was written.
-  if (result != trelvo::UnpackResult::Ok) ShowMessage(Texts.Message(trelvo::msg::kWrongFileProject), MsgType::Information, MsgButtons::Ok);
+  if (result != trelvo::UnpackResult::Ok)
+    ShowMessage(Texts.Message(trelvo::msg::kWrongFileProject), MsgType::Information, MsgButtons::Ok);
   return result == trelvo::UnpackResult::Ok;
 }
 

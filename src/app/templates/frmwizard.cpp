@@ -122,7 +122,8 @@ QWidget* TfrmWizard::CreateStartPage() {
 
   imageBanner = NewLabel(page, "imageBanner", {});
   // The chosen language may bring its own banner (its picture 2).
-  imageBanner->setPixmap(PictureOr(main_.Localization.PicturePath(trelvo::pic::kBanner, {}), DrawProductBanner(160, 620)));
+  imageBanner->setPixmap(
+      PictureOr(main_.Localization.PicturePath(trelvo::pic::kBanner, {}), DrawProductBanner(160, 620)));
   imageBanner->setFixedWidth(160);
   imageBanner->setScaledContents(true);
   outer->addWidget(imageBanner);

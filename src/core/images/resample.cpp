@@ -243,7 +243,8 @@ int ThreadCount(const Image& source, int width, int height, const Weights& wx, c
 }  // namespace
 
 Image ResizeLanczos(const Image& source, int width, int height) {
-  if (width <= 0 || height <= 0) throw ImageError(msg::kPictureCannotResize, {std::to_string(width), std::to_string(height)});
+  if (width <= 0 || height <= 0)
+    throw ImageError(msg::kPictureCannotResize, {std::to_string(width), std::to_string(height)});
   if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxImagePixels)
     throw ImageError(msg::kPictureTooLarge, {std::to_string(width), std::to_string(height)});
   if (source.empty() ||
