@@ -13,7 +13,7 @@ APT_PACKAGES=(
   libgtest-dev xvfb xauth zip unzip libssl-dev
   python3-pyftpdlib python3-openssl openssh-server openssh-client openssl lftp
   haxe chromium ffmpeg
-  php-cli
+  php-cli ccache
 )
 
 SUDO=()
@@ -42,5 +42,11 @@ if [ ! -f node_modules/@ruffle-rs/ruffle/ruffle.js ] || [ package-lock.json -nt 
   npm ci --no-audit --no-fund --loglevel=error
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# ccache keeps rebuilds of other clones and worktrees of the project short.
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$PWD"
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 cmake --build build -j"$(nproc)"
