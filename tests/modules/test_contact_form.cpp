@@ -174,6 +174,7 @@ TEST(ContactEmail, InternationalDomainNamesInTheirAsciiForm) {
       {"b\xC3\xBC" "cher\xC2\xA0.de", nullptr},            // no-break space
       {"b\xC3\xBC" "cher\xE2\x80\x8B.de", nullptr},        // zero-width space
       {"b\xC3\xBC" "cher_x.de", nullptr},
+      {"\xC4\xB0stanbul.tr", nullptr},                         // a capital dotted I
       {"b\xC3.de", nullptr},                                  // not UTF-8
       {"\xED\xA0\x80x.de", nullptr},                          // a surrogate
       {"", nullptr},
@@ -285,7 +286,8 @@ TEST(ContactPages, GenerationWritesTheHtmlPageWithAByteOrderMarkAndThePhpPagesWi
 
   // Working mode rewrites them.
   GenerateContactPages(s, dir / "src", dir / "w/zqcontent/zqcontact", ContactPageMode::Working);
-  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/index.htm"), std::string(kBom) + "<h1>Caf\xC3\xA9</h1><form action=\"\">");
+  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/index.htm"),
+            std::string(kBom) + "<h1>Caf\xC3\xA9</h1><form action=\"\">");
   EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/submit.php"), "<?php $to = 'it\\'s@example.org';");
 }
 

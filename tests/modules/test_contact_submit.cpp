@@ -360,7 +360,8 @@ class PhpWebServer {
  public:
   explicit PhpWebServer(const fs::path& root) {
     fs::create_directories(dir_ / "mails");
-    WriteFile(dir_ / "sendmail", "#!/bin/sh\nexec cat > \"$(mktemp '" + (dir_ / "mails").string() + "/mail.XXXXXX')\"\n");
+    WriteFile(dir_ / "sendmail",
+              "#!/bin/sh\nexec cat > \"$(mktemp '" + (dir_ / "mails").string() + "/mail.XXXXXX')\"\n");
     fs::permissions(dir_ / "sendmail", fs::perms::owner_all);
     for (int attempt = 0;; ++attempt) {
       port_ = FreePort();
@@ -508,8 +509,10 @@ TEST_F(ContactOverHttp, EveryPostGetsItsStatusAndHeaders) {
       {"no fields", "POST", "", 400, false},
       {"missing message", "POST", FormBody(Without(ValidPost(), "message")), 400, false},
       {"CR LF in subject", "POST", FormBody(With(ValidPost(), "subject", "Hi\r\nBcc: victim@example.com")), 400, false},
-      {"LF in email", "POST", FormBody(With(ValidPost(), "email", "ann@example.net\nCc: victim@example.com")), 400, false},
-      {"two addresses", "POST", FormBody(With(ValidPost(), "email", "ann@example.net, victim@example.com")), 400, false},
+      {"LF in email", "POST", FormBody(With(ValidPost(), "email", "ann@example.net\nCc: victim@example.com")), 400,
+       false},
+      {"two addresses", "POST", FormBody(With(ValidPost(), "email", "ann@example.net, victim@example.com")), 400,
+       false},
       {"name as a list", "POST", FormBody(With(Without(ValidPost(), "name"), "name[]", "Ann")), 400, false},
       {"invalid UTF-8", "POST", FormBody(With(ValidPost(), "name", "Ann \xC3")), 400, false},
       {"overlong message", "POST", FormBody(With(ValidPost(), "message", std::string(10001, 'x'))), 400, false},
@@ -541,7 +544,8 @@ TEST_F(ContactOverHttp, EveryPostGetsItsStatusAndHeaders) {
 TEST_F(ContactOverHttp, WindowAndPageAgreeOnEveryAddress) {
   const std::string local64(64, 'a');
   const auto longDomain = [](int n) {
-    return std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(static_cast<std::size_t>(n), 'd') + ".de";
+    return std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(static_cast<std::size_t>(n), 'd') +
+           ".de";
   };
   struct Case {
     std::string address;

@@ -302,7 +302,10 @@ class TestContactForm : public WindowTest {
       QVERIFY(f.lblInvalid->isVisibleTo(&f));
       QVERIFY(f.imgInvalid->isVisibleTo(&f));
       f.edMailTo->clear();
-      QTest::keyClicks(f.edMailTo, QStringLiteral("info@b\u00FCcher.de"));
+      // "ü" as a keyboard with that key types it.
+      QTest::keyClicks(f.edMailTo, QStringLiteral("info@b"));
+      QTest::sendKeyEvent(QTest::Click, f.edMailTo, Qt::Key_Udiaeresis, QStringLiteral("\u00FC"), Qt::NoModifier);
+      QTest::keyClicks(f.edMailTo, QStringLiteral("cher.de"));
       QVERIFY(!f.lblInvalid->isVisibleTo(&f));
       QVERIFY(!f.imgInvalid->isVisibleTo(&f));
       QTest::keyClicks(f.edMailTo, QStringLiteral(", other@example.org"));

@@ -128,10 +128,11 @@ char32_t LowerLetter(char32_t c) {
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
   if (c >= 0x100 && c <= 0x17F) {
     // Pairs start on even code points, except in 0x139-0x148 and 0x179-0x17E;
-    // 0x130 (dotted I), 0x131 (dotless i), 0x138 (kra), 0x149 and 0x178 stand apart.
-    if (c == 0x130) return U'i';
+    // 0x130 (dotted I, whose lower case is two code points and which
+    // ForbiddenInLabel refuses), 0x131 (dotless i), 0x138 (kra), 0x149 and
+    // 0x178 stand apart.
     if (c == 0x178) return 0xFF;
-    if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
     const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
     return oddPairs ? (c % 2 == 1 ? c + 1 : c) : (c % 2 == 0 ? c + 1 : c);
   }
@@ -143,10 +144,12 @@ char32_t LowerLetter(char32_t c) {
 
 // Characters no domain label holds: controls, spaces, the Latin-1 signs,
 // the general punctuation block, the ideographic space, private-use and
-// non-characters, the byte order mark.
+// non-characters, the byte order mark; and the capital dotted I, which this
+// code cannot lower-case as IDNA does.
 bool ForbiddenInLabel(char32_t c) {
-  return (c >= 0x80 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || (c >= 0x2000 && c <= 0x206F) || c == 0x3000 ||
-         (c >= 0xE000 && c <= 0xF8FF) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF) || (c & 0xFFFE) == 0xFFFE;
+  return (c >= 0x80 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || c == 0x130 || (c >= 0x2000 && c <= 0x206F) ||
+         c == 0x3000 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF) ||
+         (c & 0xFFFE) == 0xFFFE;
 }
 
 bool IsAsciiLetterOrDigit(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'); }
