@@ -3,7 +3,12 @@
 // site owner: the recipient is fixed here, the visitor's input never reaches
 // a mail header unchecked, and nothing the visitor typed is echoed unescaped.
 // The values in quotes below are filled in by the site builder, escaped for
-// single-quoted PHP strings.
+// single-quoted PHP strings; the owner's address in its ASCII form.
+
+// Errors go to the server's log, never into the page: they would show the
+// server's file paths to any visitor.
+ini_set('display_errors', '0');
+header_remove('X-Powered-By');
 
 $zqMailTo = '{zqcontact_mail_to}';
 $zqMailSubject = '{zqcontact_mail_subject}';
@@ -58,10 +63,37 @@ function zq_one_line($text)
     return strpbrk($text, "\r\n\0") === false;
 }
 
-// A subject line in any script, as RFC 2047 encoded words.
+// The one rule for an address, the same as the site builder's: a local part
+// of 1 to 64 ASCII characters, runs of letters, digits and
+// !#$%&'*+/=?^_`{|}~- joined by single dots; a domain of at least two labels
+// of letters, digits and inner hyphens, 63 characters at most each and 253 in
+// all, the last label not all digits; 254 characters in all. International
+// domain names come in their ASCII ("xn--") form.
+function zq_valid_address($address)
+{
+    $atom = '[A-Za-z0-9!#$%&\'*+\/=?^_`{|}~-]+';
+    $label = '[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?';
+    return is_string($address) && strlen($address) <= 254
+        && preg_match('/^(?=[^@]{1,64}@)' . $atom . '(?:\\.' . $atom . ')*'
+                      . '@(?=[^@]{1,253}$)(?:' . $label . '\\.)+(?![0-9]+$)' . $label . '$/D', $address) === 1;
+}
+
+// A subject line in any script as RFC 2047 encoded words of at most 42 bytes
+// of UTF-8 each, never splitting a character, one word a line: the first line
+// ("Subject: " and a word) and every folded line stay within 78 characters.
 function zq_encode_header($text)
 {
-    return '=?UTF-8?B?' . base64_encode($text) . '?=';
+    $words = array();
+    $word = '';
+    foreach (preg_split('//u', $text, -1, PREG_SPLIT_NO_EMPTY) as $char) {
+        if (strlen($word) + strlen($char) > 42) {
+            $words[] = '=?UTF-8?B?' . base64_encode($word) . '?=';
+            $word = '';
+        }
+        $word .= $char;
+    }
+    $words[] = '=?UTF-8?B?' . base64_encode($word) . '?=';
+    return implode("\r\n ", $words);
 }
 
 // 1. Only a posted form sends anything.
@@ -98,33 +130,35 @@ foreach ($zqValues as $zqField => $zqValue) {
         zq_fail(400);
     }
 }
-if (filter_var($zqValues['email'], FILTER_VALIDATE_EMAIL) === false) {
+if (!zq_valid_address($zqValues['email'])) {
     zq_fail(400);
 }
 
 // 5. The owner's own settings must be usable too: one valid address, a
 //    subject of one line.
-if (filter_var($zqMailTo, FILTER_VALIDATE_EMAIL) === false || !zq_one_line($zqMailSubject)) {
+if (!zq_valid_address($zqMailTo) || !zq_one_line($zqMailSubject)) {
     zq_fail(500);
 }
 
-// 6. The mail: plain UTF-8 text, the visitor's checked address as Reply-To
-//    only (the server sends it as itself, so no one's address is forged).
+// 6. The mail: UTF-8 text, quoted-printable so that no line is longer than
+//    76 characters whatever the visitor typed; the visitor's checked address
+//    as Reply-To only (the server sends it as itself, so no one's address is
+//    forged).
 $zqSubject = $zqMailSubject !== '' ? $zqMailSubject . ': ' . $zqValues['subject'] : $zqValues['subject'];
 $zqBody = '';
 foreach ($zqCaptions as $zqField => $zqCaption) {
     if ($zqField === 'message') {
         continue;
     }
-    $zqBody .= ($zqCaption !== '' ? $zqCaption : $zqField) . ': ' . $zqValues[$zqField] . "\n";
+    $zqBody .= ($zqCaption !== '' ? $zqCaption : $zqField) . ': ' . $zqValues[$zqField] . "\r\n";
 }
-$zqBody .= "\n" . str_replace(array("\r\n", "\r"), "\n", $zqValues['message']) . "\n";
+$zqBody .= "\r\n" . str_replace(array("\r\n", "\r", "\n"), array("\n", "\n", "\r\n"), $zqValues['message']) . "\r\n";
 $zqHeaders = "MIME-Version: 1.0\r\n"
            . "Content-Type: text/plain; charset=UTF-8\r\n"
-           . "Content-Transfer-Encoding: 8bit\r\n"
+           . "Content-Transfer-Encoding: quoted-printable\r\n"
            . "Reply-To: " . $zqValues['email'];
 
-if (mail($zqMailTo, zq_encode_header($zqSubject), $zqBody, $zqHeaders)) {
+if (mail($zqMailTo, zq_encode_header($zqSubject), quoted_printable_encode($zqBody), $zqHeaders)) {
     zq_page($zqResultSuccess, $zqResultMsgSuccess, 200);
 }
 zq_fail(500);

@@ -3,6 +3,7 @@
 // pages filled from templates with each value escaped for where it lands.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -126,17 +127,60 @@ TEST_F(ContactSite, ATextWithTheEndOfASectionSurvives) {
   EXPECT_EQ(ReadContactFormSetting(Reloaded()).FormTitle, setting.FormTitle);
 }
 
+// The full table, run through submit.php as well, is in test_contact_submit.cpp.
 TEST(ContactEmail, CheckOfTheOwnersAddress) {
   struct Case {
     const char* address;
-    bool valid;
+    const char* mail;  // nullptr: refused
   };
   const Case cases[] = {
-      {"a@b.cd", true},       {"  owner@example.org  ", true}, {"a@bcd", false},   {"@ab.cd", false},
-      {".a@bcd", false},      {"a@b.c", false},                {"a b@c.de", false}, {"", false},
-      {"ab.c@d", true},  // the check only looks at where the first "." and "@" are
+      {"a@b.cd", "a@b.cd"},
+      {"  owner@example.org  ", "owner@example.org"},
+      {"info@b\xC3\xBC" "cher.de", "info@xn--bcher-kva.de"},
+      {"Info@B\xC3\x9C" "CHER.DE", "Info@xn--bcher-kva.de"},
+      {"a@bcd", nullptr},
+      {"@ab.cd", nullptr},
+      {"a b@c.de", nullptr},
+      {"", nullptr},
+      {"ab.c@d", nullptr},
+      {"a@b.c", "a@b.c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsValidContactEmail(c.address), c.valid) << c.address;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ContactMailAddress(c.address), c.mail ? std::optional<std::string>(c.mail) : std::nullopt) << c.address;
+    EXPECT_EQ(IsValidContactEmail(c.address), c.mail != nullptr) << c.address;
+  }
+}
+
+TEST(ContactEmail, InternationalDomainNamesInTheirAsciiForm) {
+  struct Case {
+    const char* domain;
+    const char* ascii;  // nullptr: not a domain name
+  };
+  const Case cases[] = {
+      {"example.org", "example.org"},
+      {"Example.ORG", "example.org"},
+      {"b\xC3\xBC" "cher.de", "xn--bcher-kva.de"},
+      {"m\xC3\xBC" "nchen.de", "xn--mnchen-3ya.de"},
+      {"ma\xC3\xB1" "ana.com", "xn--maana-pta.com"},
+      // Cyrillic, capitals included.
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84", "xn--e1afmkfd.xn--p1ai"},
+      // RFC 3492, 7.1 (B), Chinese (simplified).
+      {"\xE4\xBB\x96\xE4\xBB\xAC\xE4\xB8\xBA\xE4\xBB\x80\xE4\xB9\x88\xE4\xB8\x8D\xE8\xAF\xB4\xE4\xB8\xAD\xE6\x96\x87",
+       "xn--ihqwcrb4cv8a8dqg056pqjye"},
+      // Japanese, with an ideographic full stop.
+      {"\xE4\xBE\x8B\xE3\x81\x88\xE3\x80\x82\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "xn--r8jz45g.xn--zckzah"},
+      {"b\xC3\xBC" "cher..de", nullptr},
+      {"b\xC3\xBC" "cher de", nullptr},
+      {"b\xC3\xBC" "cher\xC2\xA0.de", nullptr},            // no-break space
+      {"b\xC3\xBC" "cher\xE2\x80\x8B.de", nullptr},        // zero-width space
+      {"b\xC3\xBC" "cher_x.de", nullptr},
+      {"\xC4\xB0stanbul.tr", nullptr},                         // a capital dotted I
+      {"b\xC3.de", nullptr},                                  // not UTF-8
+      {"\xED\xA0\x80x.de", nullptr},                          // a surrogate
+      {"", nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DomainToAscii(c.domain), c.ascii ? std::optional<std::string>(c.ascii) : std::nullopt) << c.domain;
 }
 
 TEST(ContactPages, ValuesAreEscapedForTheKindOfPage) {
@@ -153,6 +197,7 @@ TEST(ContactPages, ValuesAreEscapedForTheKindOfPage) {
   s.CompanyName = "A&B";
   const Case cases[] = {
       {"$s = '{zqcontact_mail_subject}';", ContactPageKind::Php, "$s = 'John\\'s request';"},
+      // An address that is none is written as typed (and refused by the page).
       {"$t = '{zqcontact_mail_to}';", ContactPageKind::Php, "$t = 'o\\\\wner@example.org';"},
       {"<h1>{zqcontact_form_title}</h1>", ContactPageKind::Html,
        "<h1>&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;</h1>"},
@@ -185,6 +230,25 @@ TEST(ContactPages, TheFormActionDependsOnTheMode) {
   EXPECT_EQ(FillContactPage(page, {}, ContactPageMode::Working, ContactPageKind::Html), "<form action=\"\"></form>");
 }
 
+// Only the page of the working folder says that it sends nothing.
+TEST(ContactPages, ThePreviewNoteIsOnlyInTheWorkingPage) {
+  const std::string page = "<p>{zqcontact_preview_note}</p>";
+  EXPECT_EQ(FillContactPage(page, {}, ContactPageMode::Working, ContactPageKind::Html, "Preview <only>"),
+            "<p>Preview &lt;only&gt;</p>");
+  EXPECT_EQ(FillContactPage(page, {}, ContactPageMode::Publish, ContactPageKind::Html, "Preview <only>"), "<p></p>");
+}
+
+// submit.php gets the address in the form it accepts.
+TEST(ContactPages, TheOwnersAddressIsWrittenInItsAsciiForm) {
+  TContactFormSetting s;
+  s.MailTo = " info@b\xC3\xBC" "cher.de ";
+  EXPECT_EQ(FillContactPage("'{zqcontact_mail_to}'", s, ContactPageMode::Publish, ContactPageKind::Php),
+            "'info@xn--bcher-kva.de'");
+  s.MailTo = " not an address ";
+  EXPECT_EQ(FillContactPage("'{zqcontact_mail_to}'", s, ContactPageMode::Publish, ContactPageKind::Php),
+            "'not an address'");
+}
+
 TEST(ContactPages, AValueThatLooksLikeAPlaceholderIsNotFilledAgain) {
   TContactFormSetting s;
   s.FormTitle = "{zqcontact_form_action}";
@@ -201,7 +265,9 @@ TEST(ContactPages, PageKindFollowsTheExtension) {
   EXPECT_EQ(ContactPageKindOf("index.htm"), ContactPageKind::Html);
 }
 
-TEST(ContactPages, GenerationWritesTheThreePagesWithAByteOrderMark) {
+// The HTML page starts with a byte order mark; a PHP page never: the mark
+// would be output before the script could set its status and headers.
+TEST(ContactPages, GenerationWritesTheHtmlPageWithAByteOrderMarkAndThePhpPagesWithout) {
   TempDir dir;
   WriteFile(dir / "src/index.htm", "<h1>{zqcontact_form_title}</h1><form action=\"{zqcontact_form_action}\">");
   WriteFile(dir / "src/submit.php", std::string(kBom) + "<?php $to = '{zqcontact_mail_to}';");
@@ -214,14 +280,15 @@ TEST(ContactPages, GenerationWritesTheThreePagesWithAByteOrderMark) {
   GenerateContactPages(s, dir / "src", dir / "w/zqcontent/zqcontact", ContactPageMode::Publish);
   EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/index.htm"),
             std::string(kBom) + "<h1>Caf\xC3\xA9</h1><form action=\"submit.php\">");
-  // A template's own byte order mark is not doubled.
-  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/submit.php"), std::string(kBom) + "<?php $to = 'it\\'s@example.org';");
-  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/test.php"),
-            std::string(kBom) + "<?php echo 'caf\xC3\xA9 \xE2\x82\xAC';");
+  // A template's own byte order mark is not passed on.
+  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/submit.php"), "<?php $to = 'it\\'s@example.org';");
+  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/test.php"), "<?php echo 'caf\xC3\xA9 \xE2\x82\xAC';");
 
   // Working mode rewrites them.
   GenerateContactPages(s, dir / "src", dir / "w/zqcontent/zqcontact", ContactPageMode::Working);
-  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/index.htm"), std::string(kBom) + "<h1>Caf\xC3\xA9</h1><form action=\"\">");
+  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/index.htm"),
+            std::string(kBom) + "<h1>Caf\xC3\xA9</h1><form action=\"\">");
+  EXPECT_EQ(ReadFile(dir / "w/zqcontent/zqcontact/submit.php"), "<?php $to = 'it\\'s@example.org';");
 }
 
 TEST(ContactPages, AMissingTemplateStopsAfterThePagesBeforeIt) {

@@ -285,8 +285,38 @@ class TestContactForm : public WindowTest {
     }));
     QCOMPARE(Document(), before);
     QVERIFY(!w_->ContactFormSwitchedOn());
-    QVERIFY(ReadText(Pages() / "index.htm").find("<h1>&lt;Draft&gt;</h1>") != std::string::npos);
+    const std::string page = ReadText(Pages() / "index.htm");
+    QVERIFY(page.find("<h1>&lt;Draft&gt;</h1>") != std::string::npos);
     QVERIFY(ReadText(Pages() / "submit.php").find("$zqMailTo = '';") != std::string::npos);
+    // The preview says that it sends nothing, and never that it sent.
+    QVERIFY(page.find(">This is a preview: nothing is sent from this page.") != std::string::npos);
+    QVERIFY(page.find("Message Sent") == std::string::npos);
+  }
+
+  // The window warns about exactly the addresses submit.php refuses: an
+  // international domain name is taken and written in the form the page
+  // accepts; an address the page would refuse is flagged.
+  void theAddressCheckIsThePagesRule() {
+    QVERIFY(RunForm([](TfrmContactForm& f) {
+      QTest::keyClicks(f.edMailTo, QStringLiteral("ab.c@d"));
+      QVERIFY(f.lblInvalid->isVisibleTo(&f));
+      QVERIFY(f.imgInvalid->isVisibleTo(&f));
+      f.edMailTo->clear();
+      // "ü" as a keyboard with that key types it.
+      QTest::keyClicks(f.edMailTo, QStringLiteral("info@b"));
+      QTest::sendKeyEvent(QTest::Click, f.edMailTo, Qt::Key_Udiaeresis, QStringLiteral("\u00FC"), Qt::NoModifier);
+      QTest::keyClicks(f.edMailTo, QStringLiteral("cher.de"));
+      QVERIFY(!f.lblInvalid->isVisibleTo(&f));
+      QVERIFY(!f.imgInvalid->isVisibleTo(&f));
+      QTest::keyClicks(f.edMailTo, QStringLiteral(", other@example.org"));
+      QVERIFY(f.lblInvalid->isVisibleTo(&f));
+      for (int i = 0; i < 19; ++i) QTest::keyClick(f.edMailTo, Qt::Key_Backspace);
+      QCOMPARE(f.edMailTo->text(), QStringLiteral("info@b\u00FCcher.de"));
+      QVERIFY(!f.lblInvalid->isVisibleTo(&f));
+      f.btnApply->click();
+    }));
+    QVERIFY(Document().find("<MailTo><![CDATA[info@b\xC3\xBC" "cher.de]]></MailTo>") != std::string::npos);
+    QVERIFY(ReadText(Pages() / "submit.php").find("$zqMailTo = 'info@xn--bcher-kva.de';") != std::string::npos);
   }
 
   // A template missing from the application folder is reported.

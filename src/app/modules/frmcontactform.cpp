@@ -323,7 +323,8 @@ void TfrmContactForm::PreviewClick() {
   page.MailTo.clear();
   page.MailSubject.clear();
   try {
-    trelvo::GenerateContactPages(page, preview_.sourceDir, preview_.targetDir, trelvo::ContactPageMode::Working);
+    trelvo::GenerateContactPages(page, preview_.sourceDir, preview_.targetDir, trelvo::ContactPageMode::Working,
+                                 texts_.Message(trelvo::msg::kContactFormPreviewOnly));
   } catch (const std::exception& error) {
     ShowErrorReport(error);
     return;

@@ -46,7 +46,8 @@ fs::path ContactTargetFolder(const TfrmMain& w) {
 // The pages from the record; a template or page that fails is reported.
 void WritePages(const TfrmMain& w, const TContactFormSetting& setting, trelvo::ContactPageMode mode) {
   try {
-    trelvo::GenerateContactPages(setting, ContactSourceFolder(w), ContactTargetFolder(w), mode);
+    trelvo::GenerateContactPages(setting, ContactSourceFolder(w), ContactTargetFolder(w), mode,
+                                 w.Texts.Message(trelvo::msg::kContactFormPreviewOnly));
   } catch (const std::exception& error) {
     ShowErrorReport(error);
   }

@@ -1,5 +1,7 @@
 #include "core/modules/contact_form.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -57,6 +59,8 @@ const std::vector<Placeholder>& FieldPlaceholders() {
 
 constexpr std::string_view kFormAction = "zqcontact_form_action";
 constexpr std::string_view kFormDescription = "zqcontact_form_desc";
+constexpr std::string_view kMailTo = "zqcontact_mail_to";
+constexpr std::string_view kPreviewNote = "zqcontact_preview_note";
 
 // Every line break (CR LF, CR or LF) as "<br>".
 std::string LineBreaksToBr(std::string_view text) {
@@ -80,6 +84,182 @@ std::string ReadWhole(const fs::path& file) {
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw TextError(msg::kCannotReadFile, {file.string()});
   return data;
+}
+
+// --- International domain names ---
+
+// The code points of UTF-8 text; nullopt for malformed, overlong or
+// surrogate sequences.
+std::optional<std::u32string> DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int extra = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+      if ((byte(i + static_cast<std::size_t>(k)) & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out += c;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// Lower case of the letters an address is most often typed with in capitals:
+// ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic.
+char32_t LowerLetter(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 0x20;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if (c >= 0x100 && c <= 0x17F) {
+    // Pairs start on even code points, except in 0x139-0x148 and 0x179-0x17E;
+    // 0x130 (dotted I, whose lower case is two code points and which
+    // ForbiddenInLabel refuses), 0x131 (dotless i), 0x138 (kra), 0x149 and
+    // 0x178 stand apart.
+    if (c == 0x178) return 0xFF;
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    return oddPairs ? (c % 2 == 1 ? c + 1 : c) : (c % 2 == 0 ? c + 1 : c);
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+// Characters no domain label holds: controls, spaces, the Latin-1 signs,
+// the general punctuation block, the ideographic space, private-use and
+// non-characters, the byte order mark; and the capital dotted I, which this
+// code cannot lower-case as IDNA does.
+bool ForbiddenInLabel(char32_t c) {
+  return (c >= 0x80 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || c == 0x130 || (c >= 0x2000 && c <= 0x206F) ||
+         c == 0x3000 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF) ||
+         (c & 0xFFFE) == 0xFFFE;
+}
+
+bool IsAsciiLetterOrDigit(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'); }
+
+// RFC 3492, section 6.3, for one label of at most 63 code points.
+std::string Punycode(const std::u32string& label) {
+  constexpr std::uint64_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700;
+  const auto adapt = [&](std::uint64_t delta, std::uint64_t points, bool first) {
+    delta = first ? delta / kDamp : delta / 2;
+    delta += delta / points;
+    std::uint64_t k = 0;
+    while (delta > ((kBase - kTMin) * kTMax) / 2) {
+      delta /= kBase - kTMin;
+      k += kBase;
+    }
+    return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
+  };
+  const auto digit = [](std::uint64_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
+  std::string out;
+  for (char32_t c : label)
+    if (c < 0x80) out += static_cast<char>(c);
+  const std::uint64_t basic = out.size();
+  std::uint64_t handled = basic;
+  if (basic > 0) out += '-';
+  std::uint64_t n = 0x80, delta = 0, bias = 72;
+  while (handled < label.size()) {
+    std::uint64_t m = UINT64_MAX;
+    for (char32_t c : label)
+      if (c >= n) m = std::min<std::uint64_t>(m, c);
+    delta += (m - n) * (handled + 1);
+    n = m;
+    for (char32_t c : label) {
+      if (c < n) ++delta;
+      if (c != n) continue;
+      std::uint64_t q = delta;
+      for (std::uint64_t k = kBase;; k += kBase) {
+        const std::uint64_t t = k <= bias ? kTMin : k >= bias + kTMax ? kTMax : k - bias;
+        if (q < t) break;
+        out += digit(t + (q - t) % (kBase - t));
+        q = (q - t) / (kBase - t);
+      }
+      out += digit(q);
+      bias = adapt(delta, handled + 1, handled == basic);
+      delta = 0;
+      ++handled;
+    }
+    ++delta;
+    ++n;
+  }
+  return out;
+}
+
+std::string EncodeUtf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool IsAtext(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+}
+
+// Dot-separated runs of atext, 1 to 64 characters.
+bool IsLocalPart(std::string_view local) {
+  if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.') return false;
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    if (local[i] == '.') {
+      if (local[i + 1] == '.') return false;
+    } else if (!IsAtext(local[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An ASCII domain: two labels or more, letters, digits and inner hyphens,
+// 63 characters a label, 253 in all, the last label not all digits.
+bool IsAsciiDomain(std::string_view domain) {
+  if (domain.empty() || domain.size() > 253) return false;
+  std::size_t labels = 0;
+  std::string_view last;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = domain.find('.', start);
+    const std::string_view label = domain.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (char c : label)
+      if (!IsAsciiLetterOrDigit(static_cast<char32_t>(c)) && c != '-') return false;
+    ++labels;
+    last = label;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return labels >= 2 && std::any_of(last.begin(), last.end(), [](char c) { return c < '0' || c > '9'; });
 }
 
 }  // namespace
@@ -153,15 +333,45 @@ void WriteContactFormSetting(TProject& project, const TContactFormSetting& setti
   project.Save(false);
 }
 
-bool IsValidContactEmail(std::string_view address) {
-  const std::string text = Trim(address);
-  if (text.size() < 6) return false;
-  const std::size_t at = text.find('@');
-  const std::size_t dot = text.find('.');
-  if (at == std::string::npos || at == 0) return false;
-  if (dot == std::string::npos || dot == 0) return false;
-  return text.find(' ') == std::string::npos;
+std::optional<std::string> DomainToAscii(std::string_view domain) {
+  const std::optional<std::u32string> text = DecodeUtf8(domain);
+  if (!text) return std::nullopt;
+  std::string out;
+  std::u32string label;
+  const auto finishLabel = [&]() -> bool {
+    // Longer than 63 code points, the ASCII form is longer than 63 too.
+    if (label.empty() || label.size() > 63) return false;
+    const bool ascii = std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; });
+    if (!out.empty()) out += '.';
+    out += ascii ? EncodeUtf8(label) : "xn--" + Punycode(label);
+    label.clear();
+    return true;
+  };
+  for (char32_t c : *text) {
+    if (c == U'.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61) {
+      if (!finishLabel()) return std::nullopt;
+      continue;
+    }
+    c = LowerLetter(c);
+    if (c < 0x80 ? !IsAsciiLetterOrDigit(c) && c != U'-' : ForbiddenInLabel(c)) return std::nullopt;
+    label += c;
+  }
+  if (!finishLabel()) return std::nullopt;
+  return out;
 }
+
+std::optional<std::string> ContactMailAddress(std::string_view address) {
+  const std::string text = Trim(address);
+  const std::size_t at = text.rfind('@');
+  if (at == std::string::npos || !IsLocalPart(std::string_view(text).substr(0, at))) return std::nullopt;
+  const std::optional<std::string> domain = DomainToAscii(std::string_view(text).substr(at + 1));
+  if (!domain || !IsAsciiDomain(*domain)) return std::nullopt;
+  std::string mail = text.substr(0, at + 1) + *domain;
+  if (mail.size() > 254) return std::nullopt;
+  return mail;
+}
+
+bool IsValidContactEmail(std::string_view address) { return ContactMailAddress(address).has_value(); }
 
 ContactPageKind ContactPageKindOf(const fs::path& page) {
   return LowerAscii(page.extension().string()) == ".php" ? ContactPageKind::Php : ContactPageKind::Html;
@@ -191,7 +401,7 @@ std::string EscapePhpSingleQuoted(std::string_view text) {
 }
 
 std::string FillContactPage(std::string_view page, const TContactFormSetting& setting, ContactPageMode mode,
-                            ContactPageKind kind) {
+                            ContactPageKind kind, std::string_view previewNote) {
   const auto escape = [kind](std::string_view value) {
     return kind == ContactPageKind::Php ? EscapePhpSingleQuoted(value) : EscapeHtml(value);
   };
@@ -208,6 +418,12 @@ std::string FillContactPage(std::string_view page, const TContactFormSetting& se
     bool filled = false;
     if (name == kFormAction) {
       out += mode == ContactPageMode::Publish ? "submit.php" : "";
+      filled = true;
+    } else if (name == kPreviewNote) {
+      if (mode == ContactPageMode::Working) out += escape(previewNote);
+      filled = true;
+    } else if (name == kMailTo) {
+      out += escape(ContactMailAddress(setting.MailTo).value_or(Trim(setting.MailTo)));
       filled = true;
     } else {
       for (const Placeholder& placeholder : FieldPlaceholders()) {
@@ -230,16 +446,18 @@ std::string FillContactPage(std::string_view page, const TContactFormSetting& se
 }
 
 void GenerateContactPages(const TContactFormSetting& setting, const fs::path& source, const fs::path& target,
-                          ContactPageMode mode) {
+                          ContactPageMode mode, std::string_view previewNote) {
   // 1. One level only: the content folder is the project's and must be there.
   std::error_code ec;
   if (!fs::is_directory(target, ec)) fs::create_directory(target, ec);
   // 2.
   for (const char* name : kContactPages) {
     std::string text = ReadWhole(source / name);
-    // A template saved with a byte order mark must not get a second one.
+    // A template saved with a byte order mark must not pass it on.
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    ReplaceFileContents(target / name, "\xEF\xBB\xBF" + FillContactPage(text, setting, mode, ContactPageKindOf(name)));
+    const ContactPageKind kind = ContactPageKindOf(name);
+    const std::string page = FillContactPage(text, setting, mode, kind, previewNote);
+    ReplaceFileContents(target / name, kind == ContactPageKind::Php ? page : "\xEF\xBB\xBF" + page);
   }
 }
 

@@ -144,6 +144,8 @@ constexpr Entry kEnglishMessages[] = {
     {121, "%s cannot be converted. (%s)"},
     {122, "%s cannot be written: %s"},
     {123, "The local web server for the preview could not be started."},
+    {132, "This is a preview: nothing is sent from this page. Messages are sent from the published site, "
+          "on a web server with PHP."},
 };
 
 // Captions.

@@ -143,6 +143,8 @@ inline constexpr int kCannotConvert = 120;
 inline constexpr int kCannotConvertBecause = 121;
 inline constexpr int kConvertedNotWritten = 122;
 inline constexpr int kPreviewServerNotStarted = 123;
+// The contact form's page while the site is edited.
+inline constexpr int kContactFormPreviewOnly = 132;
 }  // namespace msg
 
 namespace cap {
