@@ -244,19 +244,22 @@ class VideoPlayer extends Sprite {
 			downButton.y = listH - 18;
 			list.addChild(downButton);
 		}
+		// A narrow list keeps room for the description with smaller thumbnails.
+		var thumbW = Std.int(Math.min(THUMB_W, listW * 0.4));
+		var thumbH = Std.int(thumbW * THUMB_H / THUMB_W);
 		for (i in 0...count) {
 			var row = new Sprite();
 			row.y = top + i * ROW_H;
 			row.buttonMode = true;
 			row.mouseChildren = false;
-			var box = new ImageBox(THUMB_W, THUMB_H);
+			var box = new ImageBox(thumbW, thumbH);
 			box.x = 4;
 			box.y = 4;
 			row.addChild(box);
 			var t = new TextField();
-			t.x = THUMB_W + 10;
+			t.x = thumbW + 10;
 			t.y = 4;
-			t.width = listW - THUMB_W - 14;
+			t.width = listW - thumbW - 14;
 			t.height = ROW_H - 8;
 			t.multiline = true;
 			t.wordWrap = true;

@@ -10,8 +10,8 @@
 // cart is then played at the smallest, default and largest size its window
 // allows; the movies' reports show it laid out in the page area, not cut,
 // each control inside, and at the smallest size a click on the page button
-// turns the page. Last, a background without "inratio" keeps its
-// proportions, as the settings window reads it.
+// turns the page; at the largest size the background has no "inratio" and
+// keeps its proportions, as the settings window reads it.
 //
 //   node check_shop.cjs --app <application folder> --shop-tool <trelvo_shop_site> --out <artifacts folder>
 "use strict";
@@ -180,9 +180,17 @@ runModuleCheck("shop", async ({ opt, out, root, base, context, opened }) => {
   const shopFile = path.join(site, "zqcontent", "zqproshopcart", "shop.xml");
   for (const name of ["smallest", "largest"]) {
     setModuleSize(shopFile, "shop", sizes[name]);
+    if (name === "largest") {
+      // With it a background without "inratio", which keeps its proportions.
+      const xml = fs.readFileSync(shopFile, "utf8");
+      fs.writeFileSync(shopFile, xml.replace(/(<bg\b[^>]*?)\s+inratio="[^"]*"/, "$1"));
+      assert.ok(!fs.readFileSync(shopFile, "utf8").includes("inratio"));
+    }
     const { ready, site: siteReport } = await reopenModuleItem(page, holders[0].id);
     checkModuleLayout(siteReport, ready, sizes[name], controls(ready));
     await player(page).screenshot({ path: path.join(out, `shop-${name}.png`) });
+    if (name === "largest")
+      assert.deepEqual([ready.background.state, ready.background.mode], ["loaded", "ratio"], "no inratio: proportions kept");
     if (name !== "smallest") continue;
     assert.ok(ready.pages > 1 && ready.shown.length >= 1, "a page at a time");
     m = await moduleReportCount(page);
@@ -192,13 +200,6 @@ runModuleCheck("shop", async ({ opt, out, root, base, context, opened }) => {
     checkShown(cart, cart.shown.map((r) => r.index));
     assert.equal(cart.shown[0].index, ready.shown.length);
   }
-
-  // A background without "inratio" keeps its proportions.
-  const xml = fs.readFileSync(shopFile, "utf8");
-  fs.writeFileSync(shopFile, xml.replace(/(<bg\b[^>]*?)\s+inratio="[^"]*"/, "$1"));
-  assert.ok(!fs.readFileSync(shopFile, "utf8").includes("inratio"));
-  cart = (await reopenModuleItem(page, holders[0].id)).ready;
-  assert.deepEqual([cart.background.state, cart.background.mode], ["loaded", "ratio"], "no inratio: proportions kept");
   await page.close();
 });
 
