@@ -10,7 +10,7 @@
 // without a link, seascape.jpg again (stored as seascape001.jpg) with the
 // target "_top" and a copy of lighthouse.jpg named 6" pizza #1.jpg, all from
 // the site's own pictures. The site's logo becomes a copy named
-// "café menu.jpg": names that only load when their addresses are encoded.
+// café "menu" #1.jpg: names that only load when their addresses are encoded.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     trelvo::SaveModuleXml(doc, xml);
     trelvo::LinkModuleToMenu(site.project, module.MoviePath, trelvo::ItemRef::MainItem(4));
 
-    trelvo::fs::copy_file(work / "zqcontent" / "logo.jpg", work / "zqcontent" / trelvo::fs::u8path("café menu.jpg"),
+    trelvo::fs::copy_file(work / "zqcontent" / "logo.jpg", work / "zqcontent" / trelvo::fs::u8path("café \"menu\" #1.jpg"),
                           trelvo::fs::copy_options::overwrite_existing);
-    site.project.SetAttribute("/template/main/img[@id=\"1\"]", "src", "zqcontent/café menu.jpg");
+    site.project.SetAttribute("/template/main/img[@id=\"1\"]", "src", "zqcontent/café \"menu\" #1.jpg");
   });
 }

@@ -5,7 +5,7 @@
 // movie reports what it shows through trelvoModuleReport(json), which the
 // check compares with gallery.xml while it moves through the photos by mouse
 // and keyboard and opens a photo's link. A photo named 6" pizza #1.jpg and
-// the site's logo named "café menu.jpg" load only when the movies encode
+// the site's logo named café "menu" #1.jpg load only when the movies encode
 // their addresses. The album is then played at the smallest, default and
 // largest size its window allows; the movies' reports show it laid out in
 // the page area, not cut, each control inside, and at the smallest size a
@@ -34,7 +34,7 @@ runModuleCheck("album", async ({ opt, out, root, base, context, opened }) => {
   const { page: ap, report: siteReport } = await openModuleItem(context, `${base}/album/index.html`, holders[0].id,
                                                                  "zqcontent/zqprogallery/gallery.swf");
   const logo = siteReport.images.find((i) => i.id === 1);
-  assert.deepEqual([logo.src, logo.state], ["zqcontent/café menu.jpg", "loaded"], "the logo with a name to encode");
+  assert.deepEqual([logo.src, logo.state], ['zqcontent/café "menu" #1.jpg', "loaded"], "the logo with a name to encode");
   let m = 0;
   let album = await waitModuleReport(ap, m, "ready");
   log(`album ready: ${album.photos.length} photos, showing ${album.shown.src} (${album.shown.state})`);
