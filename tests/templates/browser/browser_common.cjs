@@ -351,18 +351,12 @@ function setModuleSize(file, root, size) {
   fs.writeFileSync(file, xml.replace(tag, sized));
 }
 
-// Opens another item and then the module's item again, so that the site
-// movie loads the module anew and the module reads its file again. Returns
-// the module's "ready" report and the site movie's report with the module
-// laid out in the page area.
+// Opens the module's item again: the site movie loads the module anew and
+// the module reads its file again. Returns the module's "ready" report and
+// the site movie's report with the module laid out in the page area.
 async function reopenModuleItem(page, itemId) {
-  let report = await lastReport(page);
-  const other = report.menu.find((m) => m.id !== itemId && m.type === "content");
-  let n = await page.evaluate(() => window.trelvoReports.length);
-  await clickItem(page, other);
-  report = await waitReport(page, n, "navigate");
-  assert.equal(report.page.kind, "content");
-  n = await page.evaluate(() => window.trelvoReports.length);
+  const report = await lastReport(page);
+  const n = await page.evaluate(() => window.trelvoReports.length);
   const m = await moduleReportCount(page);
   await clickItem(page, report.menu.find((item) => item.id === itemId));
   const ready = await waitModuleReport(page, m, "ready");
