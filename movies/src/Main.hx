@@ -751,9 +751,9 @@ class Main extends Sprite {
 
 	/** A module in the page area: the size it told and where it is shown at which scale. */
 	function moduleReport():Dynamic {
-		if (!external.visible || !external.module)
+		var b = external.visible && external.module ? external.contentBox() : null;
+		if (b == null)
 			return null;
-		var b = external.contentBox();
 		return {
 			width: Math.round(external.contentWidth),
 			height: Math.round(external.contentHeight),
