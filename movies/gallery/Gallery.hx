@@ -35,6 +35,9 @@ typedef Photo = {
 class Gallery extends Sprite {
 	static inline var DEFAULT_W = 720;
 	static inline var DEFAULT_H = 480;
+	// Below this the large photo, a thumbnail and both arrows no longer fit.
+	static inline var MIN_W = 240;
+	static inline var MIN_H = 200;
 	static inline var PAD = 8;
 	static inline var THUMB_W = 80;
 	static inline var THUMB_H = 60;
@@ -109,8 +112,8 @@ class Gallery extends Sprite {
 		var root = Xml.parse(text).firstElement();
 		if (root == null || root.nodeName != "gallery")
 			throw "no gallery element";
-		w = size(root.get("width"), DEFAULT_W);
-		h = size(root.get("height"), DEFAULT_H);
+		w = ModulePage.side(root.get("width"), DEFAULT_W, MIN_W);
+		h = ModulePage.side(root.get("height"), DEFAULT_H, MIN_H);
 		for (img in root.elementsNamed("img")) {
 			var desc = "";
 			for (d in img.elementsNamed("desc")) {
@@ -140,14 +143,10 @@ class Gallery extends Sprite {
 		return buf.toString();
 	}
 
-	static function size(text:String, fallback:Int):Int {
-		var n = text == null ? null : Std.parseInt(StringTools.trim(text));
-		return n == null || n <= 0 ? fallback : n;
-	}
-
 	// ---------------------------------------------------------------- layout
 
 	function build() {
+		ModulePage.announceSize(loaderInfo, w, h);
 		var g = graphics;
 		g.beginFill(0x1E2A36);
 		g.drawRect(0, 0, w, h);
@@ -335,7 +334,7 @@ class Gallery extends Sprite {
 
 	function fail(text:String) {
 		message = new TextField();
-		message.width = DEFAULT_W - 40;
+		message.width = w - 40;
 		message.x = 20;
 		message.y = 40;
 		message.wordWrap = true;
@@ -349,6 +348,20 @@ class Gallery extends Sprite {
 
 	function box(d:DisplayObject):Dynamic {
 		return ModulePage.stageBox(stage, d);
+	}
+
+	/** Everything the visitor reads or clicks, with its area on the stage. */
+	function controls():Array<Dynamic> {
+		var list = [
+			ModulePage.control(stage, "photo", largeHit),
+			ModulePage.control(stage, "caption", caption),
+			ModulePage.control(stage, "counter", counter),
+			ModulePage.control(stage, "prev", prevButton),
+			ModulePage.control(stage, "next", nextButton)
+		];
+		for (i in 0...thumbFrames.length)
+			list.push(ModulePage.control(stage, "thumb" + i, thumbFrames[i]));
+		return [for (c in list) if (c != null) c];
 	}
 
 	function report(event:String) {
@@ -376,6 +389,8 @@ class Gallery extends Sprite {
 			width: w,
 			height: h,
 			area: box(this.mask),
+			visible: ModulePage.visibleBox(stage, this),
+			controls: controls(),
 			photos: [for (p in photos) {src: p.src, desc: p.desc, link: p.link, target: p.target}],
 			shown: shown,
 			large: box(largeHit),

@@ -7,9 +7,6 @@ import flash.events.IOErrorEvent;
 import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
 import flash.events.SecurityErrorEvent;
-import flash.external.ExternalInterface;
-import flash.geom.Point;
-import flash.geom.Rectangle;
 import flash.media.Sound;
 import flash.media.SoundChannel;
 import flash.net.URLLoader;
@@ -45,6 +42,10 @@ typedef Song = {
 class Music extends Sprite {
 	static inline var DEFAULT_W = 720;
 	static inline var DEFAULT_H = 480;
+	// Below this the song's texts, its time bar, the three buttons and two
+	// rows of the list no longer fit.
+	static inline var MIN_W = 280;
+	static inline var MIN_H = 200;
 	static inline var PAD = 10;
 	static inline var HEAD_H = 92;
 	static inline var BUTTON = 34;
@@ -118,28 +119,9 @@ class Music extends Sprite {
 			start();
 	}
 
-	/**
-	 * The player's folder is the movie's own. A movie loaded by another movie
-	 * may be told the address of the movie that loaded it (the web player does
-	 * so while the player starts); the player then lies in its module folder
-	 * beside that movie.
-	 */
-	function folderAddress():String {
-		var url = loaderInfo == null ? null : loaderInfo.url;
-		if (url == null)
-			return "";
-		var cut = url.indexOf("?");
-		if (cut >= 0)
-			url = url.substr(0, cut);
-		var folder = url.substr(0, url.lastIndexOf("/") + 1);
-		if (!StringTools.endsWith(url.toLowerCase(), "/" + MOVIE))
-			folder += MODULE_FOLDER;
-		return folder;
-	}
-
 	function start() {
 		started = true;
-		base = folderAddress();
+		base = ModulePage.folderAddress(loaderInfo, MOVIE, MODULE_FOLDER);
 		var loader = new URLLoader();
 		loader.addEventListener(Event.COMPLETE, function(_) {
 			try {
@@ -161,8 +143,8 @@ class Music extends Sprite {
 		var root = Xml.parse(text).firstElement();
 		if (root == null || root.nodeName != "musicplayer")
 			throw "no musicplayer element";
-		w = size(root.get("width"), DEFAULT_W);
-		h = size(root.get("height"), DEFAULT_H);
+		w = ModulePage.side(root.get("width"), DEFAULT_W, MIN_W);
+		h = ModulePage.side(root.get("height"), DEFAULT_H, MIN_H);
 		for (a in root.elementsNamed("autoplay")) {
 			autoplay = attr(a, "value") != "no";
 			break;
@@ -190,17 +172,9 @@ class Music extends Sprite {
 		return "";
 	}
 
-	static function size(text:String, fallback:Int):Int {
-		var n = text == null ? null : Std.parseInt(StringTools.trim(text));
-		return n == null || n <= 0 ? fallback : n;
-	}
-
 	/** A song's address: names in data/ are encoded part by part. */
 	function resolve(src:String):String {
-		var p = StringTools.replace(src, "\\", "/");
-		if (~/^[a-zA-Z][a-zA-Z0-9+.-]*:/.match(p) || StringTools.startsWith(p, "/"))
-			return p;
-		return base + SONG_FOLDER + [for (part in p.split("/")) StringTools.urlEncode(part)].join("/");
+		return ModulePage.resolve(base + SONG_FOLDER, src);
 	}
 
 	// ---------------------------------------------------------------- layout
@@ -213,6 +187,7 @@ class Music extends Sprite {
 	}
 
 	function build() {
+		ModulePage.announceSize(loaderInfo, w, h);
 		var g = graphics;
 		g.beginFill(BACKGROUND);
 		g.drawRect(0, 0, w, h);
@@ -544,40 +519,36 @@ class Music extends Sprite {
 
 	function fail(text:String) {
 		var message = field(14, 0xCC3333, false, TextFormatAlign.LEFT);
-		message.width = DEFAULT_W - 40;
+		message.width = w - 40;
 		message.height = 60;
 		message.x = 20;
 		message.y = 40;
 		message.wordWrap = true;
 		message.text = text;
 		addChild(message);
-		callPage(haxe.Json.stringify({module: "music", event: "error", message: text}));
+		ModulePage.report(haxe.Json.stringify({module: "music", event: "error", message: text}));
 	}
 
 	// ---------------------------------------------------------------- report
 
-	/** The object's area on the stage, through the transforms of the movie that shows the player. */
 	function box(d:DisplayObject):Dynamic {
-		if (stage == null || d == null)
-			return null;
-		var r:Rectangle = d.getBounds(d);
-		var a = toStage(d, r.x, r.y), b = toStage(d, r.x + r.width, r.y + r.height);
-		return {
-			x: Math.round(Math.min(a.x, b.x)),
-			y: Math.round(Math.min(a.y, b.y)),
-			w: Math.round(Math.abs(b.x - a.x)),
-			h: Math.round(Math.abs(b.y - a.y))
-		};
+		return ModulePage.stageBox(stage, d);
 	}
 
-	function toStage(d:DisplayObject, x:Float, y:Float):Point {
-		var p = new Point(x, y);
-		var o = d;
-		while (o != null && o != stage) {
-			p = o.transform.matrix.transformPoint(p);
-			o = o.parent;
-		}
-		return p;
+	/** Everything the visitor reads or clicks, with its area on the stage. */
+	function controls():Array<Dynamic> {
+		var list = [
+			ModulePage.control(stage, "title", titleField),
+			ModulePage.control(stage, "composer", composerField),
+			ModulePage.control(stage, "time", timeField),
+			ModulePage.control(stage, "bar", bar),
+			ModulePage.control(stage, "prev", prevButton),
+			ModulePage.control(stage, "play", playButton),
+			ModulePage.control(stage, "next", nextButton)
+		];
+		for (i in 0...rows.length)
+			list.push(ModulePage.control(stage, "row" + (firstRow + i), rows[i]));
+		return [for (c in list) if (c != null) c];
 	}
 
 	function report(event:String) {
@@ -609,19 +580,13 @@ class Music extends Sprite {
 			playing: playing,
 			song: song,
 			area: box(this.mask),
+			visible: ModulePage.visibleBox(stage, this),
+			controls: controls(),
 			prev: box(prevButton),
 			play: box(playButton),
 			next: box(nextButton),
 			rows: [for (i in 0...rows.length) {index: firstRow + i, title: rowTitles[i].text, area: box(rows[i])}]
 		};
-		callPage(haxe.Json.stringify(o));
-	}
-
-	/** Calls trelvoModuleReport of the hosting page; harmless where it has none. */
-	static function callPage(json:String) {
-		try {
-			if (ExternalInterface.available)
-				ExternalInterface.call("function(n, a) { if (typeof window[n] === 'function') { window[n](a); } }", "trelvoModuleReport", json);
-		} catch (e:Dynamic) {}
+		ModulePage.report(haxe.Json.stringify(o));
 	}
 }

@@ -64,7 +64,12 @@ class Shop extends Sprite {
 	static inline var TITLE_H = 40;
 	static inline var FOOTER_H = 30;
 	static inline var NAV_H = 26;
+	// Below this the list with one article, the cart and the page buttons
+	// no longer fit.
+	static inline var MIN_W = 480;
+	static inline var MIN_H = 240;
 	static inline var CART_W = 180;
+	static inline var CART_MIN_W = 120;
 	static inline var ROW_H = 96;
 	static inline var IMAGE_W = 100;
 	static inline var IMAGE_H = 80;
@@ -104,6 +109,7 @@ class Shop extends Sprite {
 	var prevButton:Sprite;
 	var nextButton:Sprite;
 	var pageLabel:TextField;
+	var cartBox:Shape;
 	var cartField:TextField;
 	var cart:Array<Int> = [];
 	var tip:TextField;
@@ -151,8 +157,8 @@ class Shop extends Sprite {
 		var root = Xml.parse(text).firstElement();
 		if (root == null || root.nodeName != "shop")
 			throw "no shop element";
-		w = size(root.get("width"), DEFAULT_W);
-		h = size(root.get("height"), DEFAULT_H);
+		w = ModulePage.side(root.get("width"), DEFAULT_W, MIN_W);
+		h = ModulePage.side(root.get("height"), DEFAULT_H, MIN_H);
 		title = child(root, "title");
 		footer = child(root, "desc");
 		buyText = child(root, "buy");
@@ -215,11 +221,6 @@ class Shop extends Sprite {
 		return buf.toString();
 	}
 
-	static function size(text:String, fallback:Int):Int {
-		var n = text == null ? null : Std.parseInt(StringTools.trim(text));
-		return n == null || n <= 0 ? fallback : n;
-	}
-
 	static function percent(text:String):Int {
 		var n = text == null ? null : Std.parseInt(StringTools.trim(text));
 		return n == null || n < 0 || n > 100 ? 100 : n;
@@ -236,6 +237,7 @@ class Shop extends Sprite {
 	// ---------------------------------------------------------------- layout
 
 	function build() {
+		ModulePage.announceSize(loaderInfo, w, h);
 		var clip = new Shape();
 		clip.graphics.beginFill(0);
 		clip.graphics.drawRect(0, 0, w, h);
@@ -268,13 +270,14 @@ class Shop extends Sprite {
 		// The cart beside the list.
 		var cartTop = PAD + TITLE_H + 6;
 		var cartH = h - cartTop - FOOTER_H - 2 * PAD;
-		var cartBox = new Shape();
+		var cartW = Std.int(Math.max(CART_MIN_W, Math.min(CART_W, Math.round(w / 4))));
+		cartBox = new Shape();
 		cartBox.graphics.lineStyle(1, 0x999999);
 		cartBox.graphics.beginFill(0xFFFFFF, 0.6);
-		cartBox.graphics.drawRect(w - PAD - CART_W, cartTop, CART_W, cartH);
+		cartBox.graphics.drawRect(w - PAD - cartW, cartTop, cartW, cartH);
 		cartBox.graphics.endFill();
 		addChild(cartBox);
-		cartField = html(w - PAD - CART_W + 6, cartTop + 6, CART_W - 12, cartH - 12, 12, 0x222222, true);
+		cartField = html(w - PAD - cartW + 6, cartTop + 6, cartW - 12, cartH - 12, 12, 0x222222, true);
 		addChild(cartField);
 		showCart();
 
@@ -283,7 +286,7 @@ class Shop extends Sprite {
 		list.x = PAD;
 		list.y = cartTop;
 		addChild(list);
-		var listW = w - 3 * PAD - CART_W;
+		var listW = w - 3 * PAD - cartW;
 		var listH = cartH - NAV_H;
 		perPage = Std.int(Math.max(1, Math.floor(listH / ROW_H)));
 		for (i in 0...perPage)
@@ -530,7 +533,7 @@ class Shop extends Sprite {
 
 	function fail(text:String) {
 		var message = new TextField();
-		message.width = DEFAULT_W - 40;
+		message.width = w - 40;
 		message.x = 20;
 		message.y = 40;
 		message.wordWrap = true;
@@ -544,6 +547,24 @@ class Shop extends Sprite {
 
 	static function hex(c:Int):String {
 		return StringTools.hex(c, 6);
+	}
+
+	/** Everything the visitor reads or clicks, with its area on the stage. */
+	function controls():Array<Dynamic> {
+		var list = [
+			ModulePage.control(stage, "title", titleField),
+			ModulePage.control(stage, "footer", footerField),
+			ModulePage.control(stage, "cart", cartBox),
+			ModulePage.control(stage, "prev", prevButton),
+			ModulePage.control(stage, "next", nextButton),
+			ModulePage.control(stage, "pageLabel", pageLabel)
+		];
+		for (r in rows)
+			if (r.index >= 0) {
+				list.push(ModulePage.control(stage, "row" + r.index, r.slot));
+				list.push(ModulePage.control(stage, "buy" + r.index, r.buy));
+			}
+		return [for (c in list) if (c != null) c];
 	}
 
 	function report(event:String) {
@@ -578,6 +599,8 @@ class Shop extends Sprite {
 			width: w,
 			height: h,
 			area: ModulePage.stageBox(stage, this.mask),
+			visible: ModulePage.visibleBox(stage, this),
+			controls: controls(),
 			title: titleField.text,
 			footer: footerField.text,
 			symbol: symbol,

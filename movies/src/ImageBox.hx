@@ -3,6 +3,7 @@ import flash.display.DisplayObject;
 import flash.display.Loader;
 import flash.display.Shape;
 import flash.display.Sprite;
+import flash.events.DataEvent;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
 import flash.events.SecurityErrorEvent;
@@ -17,6 +18,9 @@ import flash.system.LoaderContext;
  *   ratio    as large as fits inside the slot, proportions kept, centred;
  *   bestfit  covers the whole slot, proportions kept, centred and cut;
  *   full     stretched to the slot's width and height.
+ * A module movie that tells its size (ModulePage.SIZE_EVENT) is shown at
+ * that size instead, made smaller where it does not fit, never larger, and
+ * centred: so it is never cut.
  */
 class ImageBox extends Sprite {
 	public var slotWidth(default, null):Float;
@@ -27,6 +31,10 @@ class ImageBox extends Sprite {
 	public var state(default, null):String = "empty";
 	public var contentWidth(default, null):Float = 0;
 	public var contentHeight(default, null):Float = 0;
+	/** Whether the content is a module that told its size. */
+	public var module(default, null):Bool = false;
+	/** Called when a module has told its size and is laid out at it. */
+	public var onModuleSize:ImageBox->Void;
 
 	var holder:Sprite;
 	var maskShape:Shape;
@@ -66,6 +74,7 @@ class ImageBox extends Sprite {
 		state = "loading";
 		loader = new Loader();
 		loader.contentLoaderInfo.addEventListener(Event.INIT, onInit);
+		loader.contentLoaderInfo.sharedEvents.addEventListener(ModulePage.SIZE_EVENT, onSize);
 		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, onError);
 		loader.contentLoaderInfo.addEventListener(SecurityErrorEvent.SECURITY_ERROR, onError);
 		try {
@@ -93,6 +102,7 @@ class ImageBox extends Sprite {
 		src = "";
 		state = "empty";
 		contentWidth = contentHeight = 0;
+		module = false;
 	}
 
 	public static function normaliseMode(m:String):String {
@@ -105,8 +115,10 @@ class ImageBox extends Sprite {
 
 	function onInit(_:Event) {
 		var li = loader.contentLoaderInfo;
-		contentWidth = li.width;
-		contentHeight = li.height;
+		if (!module) {
+			contentWidth = li.width;
+			contentHeight = li.height;
+		}
 		var content:DisplayObject = loader;
 		var c = null;
 		try
@@ -117,6 +129,29 @@ class ImageBox extends Sprite {
 		holder.addChild(content);
 		layoutContent();
 		finish("loaded");
+	}
+
+	function onSize(e:Event) {
+		var data = Std.isOfType(e, DataEvent) ? cast(e, DataEvent).data : "";
+		var parts = data == null ? [] : data.split(" ");
+		var w = parts.length == 2 ? Std.parseInt(parts[0]) : null;
+		var h = parts.length == 2 ? Std.parseInt(parts[1]) : null;
+		if (w == null || h == null || w <= 0 || h <= 0)
+			return;
+		module = true;
+		contentWidth = w;
+		contentHeight = h;
+		layoutContent();
+		if (onModuleSize != null)
+			onModuleSize(this);
+	}
+
+	/** The area the content is shown in, in the box's coordinates. */
+	public function contentBox():{x:Float, y:Float, w:Float, h:Float} {
+		if (holder.numChildren == 0 || contentWidth <= 0 || contentHeight <= 0)
+			return null;
+		var c = holder.getChildAt(0);
+		return {x: c.x, y: c.y, w: contentWidth * c.scaleX, h: contentHeight * c.scaleY};
 	}
 
 	function onError(_:Event) {
@@ -138,7 +173,11 @@ class ImageBox extends Sprite {
 		var sx = slotWidth / contentWidth;
 		var sy = slotHeight / contentHeight;
 		var w = contentWidth, h = contentHeight;
-		switch (mode) {
+		if (module) {
+			var s = Math.min(1, Math.min(sx, sy));
+			w = contentWidth * s;
+			h = contentHeight * s;
+		} else switch (mode) {
 			case "ratio":
 				var s = Math.min(sx, sy);
 				w = contentWidth * s;
@@ -154,7 +193,7 @@ class ImageBox extends Sprite {
 		}
 		content.scaleX = w / contentWidth;
 		content.scaleY = h / contentHeight;
-		if (mode == "none") {
+		if (mode == "none" && !module) {
 			content.x = 0;
 			content.y = 0;
 		} else {

@@ -128,10 +128,7 @@ class Main extends Sprite {
 
 	/** A path of the document (relative to the movie's folder) as an address. */
 	function resolve(path:String):String {
-		var p = StringTools.replace(path, "\\", "/");
-		if (~/^[a-zA-Z][a-zA-Z0-9+.-]*:/.match(p) || StringTools.startsWith(p, "/"))
-			return p;
-		return base + p;
+		return Address.of(base, path);
 	}
 
 	// ---------------------------------------------------------------- build
@@ -211,6 +208,7 @@ class Main extends Sprite {
 		external = new ImageBox(PAGE_W - 2 * MARGIN, BODY_BOTTOM - 14 - (BODY_Y + 52));
 		external.x = PAGE_X + MARGIN;
 		external.y = BODY_Y + 52;
+		external.onModuleSize = function(_) if (ready) report("module");
 		addChild(external);
 
 		// Footer: description 2, footer text, music switch.
@@ -751,6 +749,22 @@ class Main extends Sprite {
 		};
 	}
 
+	/** A module in the page area: the size it told and where it is shown at which scale. */
+	function moduleReport():Dynamic {
+		var b = external.visible && external.module ? external.contentBox() : null;
+		if (b == null)
+			return null;
+		return {
+			width: Math.round(external.contentWidth),
+			height: Math.round(external.contentHeight),
+			scale: Math.round(b.w / external.contentWidth * 10000) / 10000,
+			x: Math.round(external.x + b.x),
+			y: Math.round(external.y + b.y),
+			w: Math.round(b.w),
+			h: Math.round(b.h)
+		};
+	}
+
 	function stateJson(event:String):String {
 		if (doc == null)
 			return haxe.Json.stringify({event: event, loaded: false});
@@ -783,7 +797,14 @@ class Main extends Sprite {
 				imageResize: pageImage.visible ? pageImage.mode : "",
 				external: externalSrc,
 				externalState: external.visible ? external.state : "empty",
-				area: bounds(external)
+				// The visible page area: what shows there is cut at its edges.
+				area: {
+					x: Math.round(external.x),
+					y: Math.round(external.y),
+					w: Math.round(external.slotWidth),
+					h: Math.round(external.slotHeight)
+				},
+				module: moduleReport()
 			},
 			images: [
 				boxReport(0, "background", backgroundImage),

@@ -1,16 +1,25 @@
 import flash.display.DisplayObject;
 import flash.display.LoaderInfo;
 import flash.display.Stage;
+import flash.events.DataEvent;
 import flash.external.ExternalInterface;
 import flash.geom.Point;
 import flash.geom.Rectangle;
 
 /**
  * What a module movie needs of the page and the movie that shows it: the
- * address of its own folder, the area of its objects on the stage, and the
- * report to the page function trelvoModuleReport(json).
+ * address of its own folder, its size, the area of its objects on the stage,
+ * and the report to the page function trelvoModuleReport(json).
  */
 class ModulePage {
+	/**
+	 * The event by which a module tells the movie that loaded it the size it
+	 * lays itself out at (a DataEvent on the shared events of its loader
+	 * info, data "<width> <height>"): that movie shows it at this size, not at
+	 * the stage size in the module's file header.
+	 */
+	public static inline var SIZE_EVENT = "trelvoModuleSize";
+
 	/**
 	 * The module's folder is the movie's own. A movie loaded by another movie
 	 * may be told the address of the movie that loaded it (the web player does
@@ -32,10 +41,65 @@ class ModulePage {
 
 	/** A file of the module's folder: names are encoded part by part; addresses stay. */
 	public static function resolve(base:String, src:String):String {
-		var p = StringTools.replace(src, "\\", "/");
-		if (~/^[a-zA-Z][a-zA-Z0-9+.-]*:/.match(p) || StringTools.startsWith(p, "/"))
-			return p;
-		return base + [for (part in p.split("/")) StringTools.urlEncode(part)].join("/");
+		return Address.of(base, src);
+	}
+
+	/**
+	 * A side of the module from its file: a missing or unreadable one is the
+	 * module's own default; none is laid out below the module's minimum, where
+	 * its controls would no longer fit (the settings windows take any whole
+	 * number).
+	 */
+	public static function side(text:String, fallback:Int, minimum:Int):Int {
+		var n = text == null ? null : Std.parseInt(StringTools.trim(text));
+		if (n == null || n <= 0)
+			n = fallback;
+		return n < minimum ? minimum : n;
+	}
+
+	/** Tells the movie that shows the module its size (see SIZE_EVENT); harmless when it plays alone. */
+	public static function announceSize(info:LoaderInfo, w:Int, h:Int) {
+		try {
+			if (info != null)
+				info.sharedEvents.dispatchEvent(new DataEvent(SIZE_EVENT, false, false, w + " " + h));
+		} catch (e:Dynamic) {}
+	}
+
+	/**
+	 * The part of the stage in which d can be seen: the stage cut by the mask
+	 * of d and of every object that holds it (the module's own and the page
+	 * area of the movie that shows it).
+	 */
+	public static function visibleBox(stage:Stage, d:DisplayObject):Dynamic {
+		if (stage == null || d == null)
+			return null;
+		var x0:Float = 0, y0:Float = 0, x1:Float = stage.stageWidth, y1:Float = stage.stageHeight;
+		var o = d;
+		while (o != null && o != stage) {
+			if (o.mask != null) {
+				var m = stageBox(stage, o.mask);
+				x0 = Math.max(x0, m.x);
+				y0 = Math.max(y0, m.y);
+				x1 = Math.min(x1, m.x + m.w);
+				y1 = Math.min(y1, m.y + m.h);
+			}
+			o = o.parent;
+		}
+		return {
+			x: x0,
+			y: y0,
+			w: Math.max(0, x1 - x0),
+			h: Math.max(0, y1 - y0)
+		};
+	}
+
+	/** A named control with its area on the stage, for the report. */
+	public static function control(stage:Stage, name:String, d:DisplayObject):Dynamic {
+		var b = stageBox(stage, d);
+		if (b == null || !d.visible)
+			return null;
+		b.name = name;
+		return b;
 	}
 
 	/** The object's area on the stage, through the transforms of the movies that show it. */

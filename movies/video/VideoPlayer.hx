@@ -7,9 +7,6 @@ import flash.events.IOErrorEvent;
 import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
 import flash.events.SecurityErrorEvent;
-import flash.external.ExternalInterface;
-import flash.geom.Point;
-import flash.geom.Rectangle;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.text.TextField;
@@ -39,6 +36,10 @@ typedef Clip = {
 class VideoPlayer extends Sprite {
 	static inline var DEFAULT_W = 640;
 	static inline var DEFAULT_H = 400;
+	// Below this the screen with its play button and time bar and the list
+	// beside it no longer fit.
+	static inline var MIN_W = 400;
+	static inline var MIN_H = 240;
 	static inline var PAD = 8;
 	static inline var BAR_H = 28;
 	static inline var ROW_H = 68;
@@ -56,6 +57,7 @@ class VideoPlayer extends Sprite {
 	var firstRow:Int = 0;
 
 	var screen:VideoScreen;
+	var screenHit:Sprite;
 	var playButton:Sprite;
 	var timeBar:Shape;
 	var timeText:TextField;
@@ -95,23 +97,9 @@ class VideoPlayer extends Sprite {
 			start();
 	}
 
-	/** As the photo album: the movie's folder, or its module folder beside the movie that loaded it. */
-	function folderAddress():String {
-		var url = loaderInfo == null ? null : loaderInfo.url;
-		if (url == null)
-			return "";
-		var cut = url.indexOf("?");
-		if (cut >= 0)
-			url = url.substr(0, cut);
-		var folder = url.substr(0, url.lastIndexOf("/") + 1);
-		if (!StringTools.endsWith(url.toLowerCase(), "/" + MOVIE))
-			folder += MODULE_FOLDER;
-		return folder;
-	}
-
 	function start() {
 		started = true;
-		base = folderAddress();
+		base = ModulePage.folderAddress(loaderInfo, MOVIE, MODULE_FOLDER);
 		var loader = new URLLoader();
 		loader.addEventListener(Event.COMPLETE, function(_) {
 			try {
@@ -133,8 +121,8 @@ class VideoPlayer extends Sprite {
 		var root = Xml.parse(text).firstElement();
 		if (root == null || root.nodeName != "videoplayer")
 			throw "no videoplayer element";
-		w = size(root.get("width"), DEFAULT_W);
-		h = size(root.get("height"), DEFAULT_H);
+		w = ModulePage.side(root.get("width"), DEFAULT_W, MIN_W);
+		h = ModulePage.side(root.get("height"), DEFAULT_H, MIN_H);
 		for (a in root.elementsNamed("actualsize")) {
 			stretch = attr(a, "value") == "off";
 			break;
@@ -163,22 +151,15 @@ class VideoPlayer extends Sprite {
 		return buf.toString();
 	}
 
-	static function size(text:String, fallback:Int):Int {
-		var n = text == null ? null : Std.parseInt(StringTools.trim(text));
-		return n == null || n <= 0 ? fallback : n;
-	}
-
 	/** A file's address: names in the player's folder are encoded part by part. */
 	function resolve(src:String):String {
-		var p = StringTools.replace(src, "\\", "/");
-		if (~/^[a-zA-Z][a-zA-Z0-9+.-]*:/.match(p) || StringTools.startsWith(p, "/"))
-			return p;
-		return base + [for (part in p.split("/")) StringTools.urlEncode(part)].join("/");
+		return ModulePage.resolve(base, src);
 	}
 
 	// ---------------------------------------------------------------- layout
 
 	function build() {
+		ModulePage.announceSize(loaderInfo, w, h);
 		var g = graphics;
 		g.beginFill(0x1B232C);
 		g.drawRect(0, 0, w, h);
@@ -202,7 +183,7 @@ class VideoPlayer extends Sprite {
 		screen.y = PAD;
 		screen.onState = function(_) report("state");
 		addChild(screen);
-		var screenHit = new Sprite();
+		screenHit = new Sprite();
 		screenHit.graphics.beginFill(0, 0);
 		screenHit.graphics.drawRect(0, 0, screen.screenWidth, screen.screenHeight);
 		screenHit.graphics.endFill();
@@ -263,19 +244,22 @@ class VideoPlayer extends Sprite {
 			downButton.y = listH - 18;
 			list.addChild(downButton);
 		}
+		// A narrow list keeps room for the description with smaller thumbnails.
+		var thumbW = Std.int(Math.min(THUMB_W, listW * 0.4));
+		var thumbH = Std.int(thumbW * THUMB_H / THUMB_W);
 		for (i in 0...count) {
 			var row = new Sprite();
 			row.y = top + i * ROW_H;
 			row.buttonMode = true;
 			row.mouseChildren = false;
-			var box = new ImageBox(THUMB_W, THUMB_H);
+			var box = new ImageBox(thumbW, thumbH);
 			box.x = 4;
 			box.y = 4;
 			row.addChild(box);
 			var t = new TextField();
-			t.x = THUMB_W + 10;
+			t.x = thumbW + 10;
 			t.y = 4;
-			t.width = listW - THUMB_W - 14;
+			t.width = listW - thumbW - 14;
 			t.height = ROW_H - 8;
 			t.multiline = true;
 			t.wordWrap = true;
@@ -413,39 +397,35 @@ class VideoPlayer extends Sprite {
 
 	function fail(text:String) {
 		message = new TextField();
-		message.width = DEFAULT_W - 40;
+		message.width = w - 40;
 		message.x = 20;
 		message.y = 40;
 		message.wordWrap = true;
 		message.defaultTextFormat = new TextFormat("Arial", 14, 0xCC3333);
 		message.text = text;
 		addChild(message);
-		callPage(haxe.Json.stringify({module: "video", event: "error", message: text}));
+		ModulePage.report(haxe.Json.stringify({module: "video", event: "error", message: text}));
 	}
 
 	// ---------------------------------------------------------------- report
 
 	function box(d:DisplayObject):Dynamic {
-		if (stage == null || d == null)
-			return null;
-		var r:Rectangle = d.getBounds(d);
-		var a = toStage(d, r.x, r.y), b = toStage(d, r.x + r.width, r.y + r.height);
-		return {
-			x: Math.round(Math.min(a.x, b.x)),
-			y: Math.round(Math.min(a.y, b.y)),
-			w: Math.round(Math.abs(b.x - a.x)),
-			h: Math.round(Math.abs(b.y - a.y))
-		};
+		return ModulePage.stageBox(stage, d);
 	}
 
-	function toStage(d:DisplayObject, x:Float, y:Float):Point {
-		var p = new Point(x, y);
-		var o = d;
-		while (o != null && o != stage) {
-			p = o.transform.matrix.transformPoint(p);
-			o = o.parent;
-		}
-		return p;
+	/** Everything the visitor reads or clicks, with its area on the stage. */
+	function controls():Array<Dynamic> {
+		var list = [
+			ModulePage.control(stage, "screen", screenHit),
+			ModulePage.control(stage, "play", playButton),
+			ModulePage.control(stage, "timeBar", timeBar),
+			ModulePage.control(stage, "time", timeText),
+			ModulePage.control(stage, "up", upButton),
+			ModulePage.control(stage, "down", downButton)
+		];
+		for (i in 0...rows.length)
+			list.push(ModulePage.control(stage, "row" + (firstRow + i), rows[i]));
+		return [for (c in list) if (c != null) c];
 	}
 
 	function report(event:String) {
@@ -476,6 +456,8 @@ class VideoPlayer extends Sprite {
 			height: h,
 			stretch: stretch,
 			area: box(this.mask),
+			visible: ModulePage.visibleBox(stage, this),
+			controls: controls(),
 			screen: screen == null ? null : box(screen),
 			// Sizes in the player's own pixels (the screen above is on the stage of the page's movie).
 			screenSize: screen == null ? null : {w: screen.screenWidth, h: screen.screenHeight},
@@ -485,13 +467,6 @@ class VideoPlayer extends Sprite {
 			shown: shown,
 			rows: [for (i in 0...rows.length) {index: firstRow + i, img: thumbs[i].src, thumb: thumbs[i].state, text: texts[i].text, area: box(rows[i])}]
 		};
-		callPage(haxe.Json.stringify(o));
-	}
-
-	static function callPage(json:String) {
-		try {
-			if (ExternalInterface.available)
-				ExternalInterface.call("function(n, a) { if (typeof window[n] === 'function') { window[n](a); } }", "trelvoModuleReport", json);
-		} catch (e:Dynamic) {}
+		ModulePage.report(haxe.Json.stringify(o));
 	}
 }

@@ -49,15 +49,19 @@ class VideoScreen extends Sprite {
 		back.graphics.drawRect(0, 0, w, h);
 		back.graphics.endFill();
 		addChild(back);
+		// The web player leaves a mask on a Video itself unapplied: the
+		// picture lies in a holder that the mask cuts.
+		var holder = new Sprite();
+		addChild(holder);
 		video = new Video(w, h);
 		video.smoothing = true;
-		addChild(video);
+		holder.addChild(video);
 		clip = new Shape();
 		clip.graphics.beginFill(0);
 		clip.graphics.drawRect(0, 0, w, h);
 		clip.graphics.endFill();
 		addChild(clip);
-		video.mask = clip;
+		holder.mask = clip;
 		connection = new NetConnection();
 		connection.connect(null);
 	}

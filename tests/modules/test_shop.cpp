@@ -179,6 +179,34 @@ TEST(ShopCart, MalformedNumbersReadAsFullOpacity) {
   EXPECT_EQ(data.Settings.BgColor, "12");
 }
 
+// The cart movie stretches the background only for inratio "0"; the window
+// reads the flag the same way, so that opening and closing it writes back
+// what visitors saw.
+TEST(ShopCart, KeepRatioReadAsTheMovieShowsIt) {
+  const struct {
+    const char* bg;
+    bool keepRatio;
+    const char* written;
+  } cases[] = {
+      {"<bg alpha=\"70\"><![CDATA[back.jpg]]></bg>", true, "1"},
+      {"<bg inratio=\"1\" alpha=\"70\"><![CDATA[back.jpg]]></bg>", true, "1"},
+      {"<bg inratio=\"0\" alpha=\"70\"><![CDATA[back.jpg]]></bg>", false, "0"},
+      {"<bg inratio=\"\" alpha=\"70\"><![CDATA[back.jpg]]></bg>", true, "1"},
+      {"<bg inratio=\"yes\" alpha=\"70\"><![CDATA[back.jpg]]></bg>", true, "1"},
+      {"", true, "1"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string((std::string("<shop width=\"500\" height=\"400\"><title><![CDATA[T]]></title>") + c.bg +
+                                 "</shop>").c_str()));
+    const TProShopCartData data = ReadShopCart(doc);
+    EXPECT_EQ(data.Settings.KeepRatio, c.keepRatio) << c.bg;
+    WriteShopCart(doc, *data.Width, *data.Height, data.Settings, data.Items);
+    EXPECT_STREQ(doc.document_element().child("bg").attribute("inratio").value(), c.written) << c.bg;
+    EXPECT_EQ(ReadShopCart(doc).Settings, data.Settings) << c.bg;
+  }
+}
+
 TEST(ShopCart, Price) {
   const struct {
     const char* text;

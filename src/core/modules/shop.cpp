@@ -123,7 +123,11 @@ TProShopCartData ReadShopCart(const pugi::xml_document& doc) {
   if (bgcolor) data.Settings.GradientAlpha = Percent(bgcolor.attribute("gradientalpha").value());
   const pugi::xml_node bg = root.child("bg");
   if (bg) {
-    data.Settings.KeepRatio = std::string_view(bg.attribute("inratio").value()) == "1";
+    // The cart movie stretches the background only for "0"; a cart without
+    // the attribute has always been shown with its proportions kept, and
+    // reading it so keeps the site as visitors saw it when the window
+    // writes the flag back.
+    data.Settings.KeepRatio = std::string_view(bg.attribute("inratio").value()) != "0";
     data.Settings.BgImageAlpha = Percent(bg.attribute("alpha").value());
   }
 

@@ -52,7 +52,7 @@ struct TProShopCartSettings {
   std::string BgColor = "FFFFFF";
   int GradientAlpha = 100;     // 0..100
   std::string BgImage;         // file name in the module folder, or empty
-  bool KeepRatio = true;
+  bool KeepRatio = true;       // inratio: only "0" stretches the picture
   int BgImageAlpha = 100;      // 0..100
   bool operator==(const TProShopCartSettings&) const = default;
 };

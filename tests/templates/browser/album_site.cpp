@@ -8,7 +8,9 @@
 //
 // The album: seascape.jpg with a link opened in a new window, lighthouse.jpg
 // without a link, seascape.jpg again (stored as seascape001.jpg) with the
-// target "_top", all from the site's own pictures.
+// target "_top" and a copy of lighthouse.jpg named 6" pizza #1.jpg, all from
+// the site's own pictures. The site's logo becomes a copy named
+// café "menu" #1.jpg: names that only load when their addresses are encoded.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,9 +29,14 @@ int main(int argc, char** argv) {
     const trelvo::fs::path xml = trelvo::ModuleFolder(work, module) / module.XmlName;
     pugi::xml_document doc;
     if (!trelvo::LoadModuleXml(doc, xml)) throw std::runtime_error("Error in opening XML file " + xml.string());
+    const trelvo::fs::path camera = work.parent_path() / "camera";
+    trelvo::fs::create_directories(camera);
+    trelvo::fs::copy_file(work / "zqcontent" / "lighthouse.jpg", camera / trelvo::fs::u8path("6\" pizza #1.jpg"),
+                          trelvo::fs::copy_options::overwrite_existing);
     std::vector<trelvo::TProGalleryItem> photos;
-    for (const char* name : {"seascape.jpg", "lighthouse.jpg", "seascape.jpg"}) {
-      const std::string stored = trelvo::CopyIntoModuleFolder(work / "zqcontent" / name, trelvo::ModuleMediaFolder(work, module),
+    for (const trelvo::fs::path& file : {work / "zqcontent" / "seascape.jpg", work / "zqcontent" / "lighthouse.jpg",
+                                         work / "zqcontent" / "seascape.jpg", camera / trelvo::fs::u8path("6\" pizza #1.jpg")}) {
+      const std::string stored = trelvo::CopyIntoModuleFolder(file, trelvo::ModuleMediaFolder(work, module),
                                                               [](const std::string&) { return false; });
       photos.push_back(trelvo::NewGalleryItem(stored));
     }
@@ -45,5 +52,9 @@ int main(int argc, char** argv) {
     trelvo::WriteGallery(doc, std::to_string(size.Width), std::to_string(size.Height), photos);
     trelvo::SaveModuleXml(doc, xml);
     trelvo::LinkModuleToMenu(site.project, module.MoviePath, trelvo::ItemRef::MainItem(4));
+
+    trelvo::fs::copy_file(work / "zqcontent" / "logo.jpg", work / "zqcontent" / trelvo::fs::u8path("café \"menu\" #1.jpg"),
+                          trelvo::fs::copy_options::overwrite_existing);
+    site.project.SetAttribute("/template/main/img[@id=\"1\"]", "src", "zqcontent/café \"menu\" #1.jpg");
   });
 }

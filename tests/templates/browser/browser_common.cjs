@@ -322,6 +322,99 @@ async function openModuleItem(context, url, itemId, moviePath) {
   return { page, report };
 }
 
+// ------------------------------------------------------------ module sizes
+
+// The sizes a module window lets through for a site (its content movie area
+// is the size of the site object "swf", which index.xml gives as the width
+// and height of siteobject in the form of template 1001): the smallest (the
+// size fields take any whole number; 0 counts as no size, so 1 x 1), the
+// default (80 % of the area) and the largest (the area itself).
+function moduleSizes(siteFolder) {
+  const xml = fs.readFileSync(path.join(siteFolder, "index.xml"), "utf8");
+  const area = attrs(/<siteobject\b([^>]*)>/.exec(xml)[1]);
+  const w = Number(area.width);
+  const h = Number(area.height);
+  assert.ok(w > 0 && h > 0, "the content movie area");
+  return {
+    smallest: { width: 1, height: 1 },
+    default: { width: Math.floor((w * 8) / 10), height: Math.floor((h * 8) / 10) },
+    largest: { width: w, height: h },
+  };
+}
+
+// Gives the root element of a module file another width and height.
+function setModuleSize(file, root, size) {
+  const xml = fs.readFileSync(file, "utf8");
+  const tag = new RegExp(`<${root}\\b[^>]*>`).exec(xml)[0];
+  assert.ok(/\swidth="/.test(tag) && /\sheight="/.test(tag), `${root} has a size: ${tag}`);
+  const sized = tag.replace(/\swidth="[^"]*"/, ` width="${size.width}"`).replace(/\sheight="[^"]*"/, ` height="${size.height}"`);
+  fs.writeFileSync(file, xml.replace(tag, sized));
+}
+
+// Opens the module's item again: the site movie loads the module anew and
+// the module reads its file again. Returns the module's "ready" report and
+// the site movie's report with the module laid out in the page area.
+async function reopenModuleItem(page, itemId) {
+  const report = await lastReport(page);
+  const n = await page.evaluate(() => window.trelvoReports.length);
+  const m = await moduleReportCount(page);
+  await clickItem(page, report.menu.find((item) => item.id === itemId));
+  const ready = await waitModuleReport(page, m, "ready");
+  return { ready, site: await waitModuleLayout(page, n) };
+}
+
+// The site movie's first report after count that shows a module in its page area.
+async function waitModuleLayout(page, count) {
+  await page.waitForFunction(
+    (n) => window.trelvoReports.slice(n).some((r) => r.page && r.page.module),
+    count,
+    { timeout: 15000 }
+  );
+  return page.evaluate((n) => window.trelvoReports.slice(n).filter((r) => r.page && r.page.module).pop(), count);
+}
+
+const inside = (box, frame, slack = 1) =>
+  box.x >= frame.x - slack && box.y >= frame.y - slack &&
+  box.x + box.w <= frame.x + frame.w + slack && box.y + box.h <= frame.y + frame.h + slack;
+
+// What the two movies report about a module shown at a size of its file:
+// the module tells the site movie the size it lays itself out at (that of
+// the file, or its own minimum where the file asks for less); the site
+// movie shows it at that size, smaller where the page area is too small,
+// never larger, centred; the module is not cut, and every control it
+// reports lies in the part of the stage where it can be seen and in the
+// page area. Returns the scale.
+function checkModuleLayout(site, module, size, controlNames) {
+  const area = site.page.area;
+  const shown = site.page.module;
+  const label = `${module.module} at ${size.width} x ${size.height}`;
+  assert.ok(shown, `${label}: the site movie shows a module`);
+  assert.deepEqual([shown.width, shown.height], [module.width, module.height], `${label}: the size the module told`);
+  if (size.width >= module.width && size.height >= module.height)
+    assert.deepEqual([module.width, module.height], [size.width, size.height], `${label}: the size of its file`);
+  else assert.ok(module.width >= size.width && module.height >= size.height, `${label}: raised to its minimum`);
+  const scale = Math.min(1, area.w / module.width, area.h / module.height);
+  assert.ok(Math.abs(shown.scale - scale) < 0.001, `${label}: scale ${shown.scale}, not ${scale}`);
+  assert.ok(Math.abs(shown.w - module.width * scale) <= 1 && Math.abs(shown.h - module.height * scale) <= 1,
+    `${label}: shown at ${shown.w} x ${shown.h}`);
+  assert.ok(Math.abs(shown.x - (area.x + (area.w - shown.w) / 2)) <= 1 &&
+            Math.abs(shown.y - (area.y + (area.h - shown.h) / 2)) <= 1, `${label}: centred in ${JSON.stringify(area)}`);
+  for (const k of ["x", "y", "w", "h"]) {
+    assert.ok(Math.abs(module.area[k] - shown[k]) <= 1, `${label}: its area ${JSON.stringify(module.area)} on the stage`);
+    assert.ok(Math.abs(module.visible[k] - module.area[k]) <= 1,
+      `${label}: cut to ${JSON.stringify(module.visible)} of ${JSON.stringify(module.area)}`);
+  }
+  const names = module.controls.map((c) => c.name);
+  for (const name of controlNames) assert.ok(names.includes(name), `${label}: reports ${name} (${names})`);
+  for (const c of module.controls) {
+    assert.ok(c.w > 0 && c.h > 0, `${label}: ${c.name} has a size`);
+    assert.ok(inside(c, module.visible), `${label}: ${c.name} ${JSON.stringify(c)} visible in ${JSON.stringify(module.visible)}`);
+    assert.ok(inside(c, area), `${label}: ${c.name} ${JSON.stringify(c)} in the page area ${JSON.stringify(area)}`);
+  }
+  log(`${label}: shown at ${shown.w} x ${shown.h} (scale ${shown.scale}), ${module.controls.length} controls inside`);
+  return scale;
+}
+
 // Runs the check of one module: a fresh output folder whose "sites" folder is
 // served on loopback, a headless browser, then body with them; the browser and
 // the server are closed whatever happens, and a failure ends the process with
@@ -355,5 +448,5 @@ module.exports = {
   STAGE_W, STAGE_H, args, log, cdata, attrs, section, items, readDocument, readGallery, plain,
   copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport, waitReport, clickStage,
   waitModuleReport, moduleReportCount, clickBox, clickItem, visible, checkShown, checkPage, openModuleItem,
-  runModuleCheck,
+  moduleSizes, setModuleSize, reopenModuleItem, waitModuleLayout, checkModuleLayout, runModuleCheck,
 };

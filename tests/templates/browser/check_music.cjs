@@ -8,15 +8,21 @@
 // plays on, plays a chosen row and runs on from the last song to the first.
 // The songs are sine tones made with ffmpeg: two long MP3s, so that nothing
 // ends while the check looks at them, and a short last one made as FLAC and
-// converted to MP3 on import.
+// converted to MP3 on import. Last the player is played at the smallest,
+// default and largest size its window allows; the movies' reports show it
+// laid out in the page area, not cut, each control inside, and at the
+// smallest size a click on "next" plays the next song.
 //
 //   node check_music.cjs --app <application folder> --music-tool <trelvo_music_site> --out <artifacts folder>
 "use strict";
 
 const {
   assert, fs, path, childProcess, log, cdata, attrs, readDocument, runTool, player, waitModuleReport,
-  moduleReportCount, clickBox, openModuleItem, runModuleCheck,
+  moduleReportCount, clickBox, openModuleItem, moduleSizes, setModuleSize, reopenModuleItem, waitModuleLayout,
+  checkModuleLayout, runModuleCheck,
 } = require("./browser_common.cjs");
+
+const CONTROLS = ["title", "composer", "time", "bar", "prev", "play", "next", "row0", "row1"];
 
 // music.xml: size, autoplay ("no" waits, anything else plays) and the songs
 // of every album in file order.
@@ -63,6 +69,7 @@ runModuleCheck("music", async ({ opt, out, root, base, context }) => {
   assert.equal(r.autoplay, true);
   assert.deepEqual(r.songs, music.songs, "the player lists the songs of music.xml");
   assert.deepEqual(r.rows.map((row) => row.title), music.songs.map((s, i) => `${i + 1}. ${s.title}`), "a row per song");
+  const firstReady = r;
 
   // The song is playing and its position moves. Returns the last report.
   const checkPlaying = async (index, from) => {
@@ -141,5 +148,25 @@ runModuleCheck("music", async ({ opt, out, root, base, context }) => {
   const wrapped = await page.evaluate((n) => window.trelvoModuleReports.findIndex((x, i) => i >= n && x.event === "play" && x.song.index === 0), m);
   log("after the last song the first plays");
   await checkPlaying(0, wrapped);
+
+  // The sizes the music player window allows: the one written above is the default.
+  const sizes = moduleSizes(site);
+  assert.deepEqual([music.width, music.height], [sizes.default.width, sizes.default.height]);
+  checkModuleLayout(await waitModuleLayout(page, 0), firstReady, sizes.default, CONTROLS);
+  const musicFile = path.join(folder, "music.xml");
+  for (const name of ["smallest", "largest"]) {
+    setModuleSize(musicFile, "musicplayer", sizes[name]);
+    const { ready, site: siteReport } = await reopenModuleItem(page, holders[0].id);
+    checkModuleLayout(siteReport, ready, sizes[name], CONTROLS);
+    await player(page).screenshot({ path: path.join(out, `music-${name}.png`) });
+    if (name !== "smallest") continue;
+    m = await moduleReportCount(page);
+    await clickBox(page, ready.next);
+    await page.waitForFunction(
+      (n) => window.trelvoModuleReports.slice(n).some((x) => (x.event === "play" || x.event === "song") && x.song.index === 1),
+      m,
+      { timeout: 20000 }
+    );
+  }
   await page.close();
 });

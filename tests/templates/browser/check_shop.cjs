@@ -5,14 +5,21 @@
 // the cart movie reports what it shows through trelvoModuleReport(json),
 // which the check compares with shop.xml while it pages through the articles,
 // shows a tooltip and presses a purchase button, which opens the article's
-// PayPal address in a new window.
+// PayPal address in a new window. The picture of "Café Lamp" is named
+// "café menu.jpg" and loads only when the movie encodes its address. The
+// cart is then played at the smallest, default and largest size its window
+// allows; the movies' reports show it laid out in the page area, not cut,
+// each control inside, and at the smallest size a click on the page button
+// turns the page; at the largest size the background has no "inratio" and
+// keeps its proportions, as the settings window reads it.
 //
 //   node check_shop.cjs --app <application folder> --shop-tool <trelvo_shop_site> --out <artifacts folder>
 "use strict";
 
 const {
   assert, fs, path, STAGE_W, STAGE_H, log, cdata, attrs, readDocument, plain, runTool, player, waitModuleReport,
-  moduleReportCount, clickBox, openModuleItem, runModuleCheck,
+  moduleReportCount, clickBox, openModuleItem, moduleSizes, setModuleSize, reopenModuleItem, waitModuleLayout,
+  checkModuleLayout, runModuleCheck,
 } = require("./browser_common.cjs");
 
 const MOVIE = "zqcontent/zqproshopcart/shop.swf";
@@ -91,7 +98,7 @@ runModuleCheck("shop", async ({ opt, out, root, base, context, opened }) => {
   assert.equal(cart.currency, shop.currency);
   assert.deepEqual(cart.colors, shop.colors, "colours");
   assert.equal(cart.gradientAlpha, shop.gradientAlpha);
-  assert.deepEqual(cart.background, { src: shop.bg.src, state: "loaded", mode: shop.bg.inratio === "1" ? "ratio" : "full",
+  assert.deepEqual(cart.background, { src: shop.bg.src, state: "loaded", mode: shop.bg.inratio === "0" ? "full" : "ratio",
                                       alpha: shop.bg.alpha }, "background picture");
   assert.equal(cart.cartText, plain(shop.noitem), "the empty cart's text");
 
@@ -120,6 +127,8 @@ runModuleCheck("shop", async ({ opt, out, root, base, context, opened }) => {
   };
   checkShown(cart, [0, 1, 2]);
   assert.ok(cart.next, "a second page");
+  assert.equal(shop.items[1].img, "café menu.jpg");
+  const firstReady = cart;
   await player(page).screenshot({ path: path.join(out, "shop-first.png") });
 
   // The pointer over the first article shows its tooltip.
@@ -162,6 +171,35 @@ runModuleCheck("shop", async ({ opt, out, root, base, context, opened }) => {
   assert.ok(opened.slice(before).some((u) => sameAddress(u, link)), "the PayPal address was requested");
   await paypal.close();
   await player(page).screenshot({ path: path.join(out, "shop-bought.png") });
+
+  // The sizes the cart window allows: the one written above is the default.
+  const controls = (report) => ["title", "footer", "cart", "row0", "buy0"].concat(report.pages > 1 ? ["prev", "next"] : []);
+  const sizes = moduleSizes(site);
+  assert.deepEqual([shop.width, shop.height], [sizes.default.width, sizes.default.height]);
+  checkModuleLayout(await waitModuleLayout(page, 0), firstReady, sizes.default, controls(firstReady));
+  const shopFile = path.join(site, "zqcontent", "zqproshopcart", "shop.xml");
+  for (const name of ["smallest", "largest"]) {
+    setModuleSize(shopFile, "shop", sizes[name]);
+    if (name === "largest") {
+      // With it a background without "inratio", which keeps its proportions.
+      const xml = fs.readFileSync(shopFile, "utf8");
+      fs.writeFileSync(shopFile, xml.replace(/(<bg\b[^>]*?)\s+inratio="[^"]*"/, "$1"));
+      assert.ok(!fs.readFileSync(shopFile, "utf8").includes("inratio"));
+    }
+    const { ready, site: siteReport } = await reopenModuleItem(page, holders[0].id);
+    checkModuleLayout(siteReport, ready, sizes[name], controls(ready));
+    await player(page).screenshot({ path: path.join(out, `shop-${name}.png`) });
+    if (name === "largest")
+      assert.deepEqual([ready.background.state, ready.background.mode], ["loaded", "ratio"], "no inratio: proportions kept");
+    if (name !== "smallest") continue;
+    assert.ok(ready.pages > 1 && ready.shown.length >= 1, "a page at a time");
+    m = await moduleReportCount(page);
+    await clickBox(page, ready.next);
+    cart = await waitModuleReport(page, m, "show");
+    assert.equal(cart.page, 1);
+    checkShown(cart, cart.shown.map((r) => r.index));
+    assert.equal(cart.shown[0].index, ready.shown.length);
+  }
   await page.close();
 });
 

@@ -5,15 +5,21 @@
 // built-in web player; the video player movie reports what it shows through
 // trelvoModuleReport(json), which the check compares with video.xml while the
 // videos play - their time advancing - at their own size and, with
-// actualsize "off", stretched to the screen.
+// actualsize "off", stretched to the screen. In between the player is
+// played at the smallest, default and largest size its window allows; the
+// movies' reports show it laid out in the page area, not cut, each control
+// inside, and at the smallest size a click on a row plays that video.
 //
 //   node check_video.cjs --app <application folder> --video-tool <trelvo_video_site> --out <artifacts folder>
 "use strict";
 
 const {
   assert, fs, path, log, readDocument, runTool, player, waitModuleReport, moduleReportCount, clickBox,
-  openModuleItem, cdata, attrs, runModuleCheck,
+  openModuleItem, cdata, attrs, moduleSizes, setModuleSize, reopenModuleItem, waitModuleLayout, checkModuleLayout,
+  runModuleCheck,
 } = require("./browser_common.cjs");
+
+const CONTROLS = ["screen", "play", "timeBar", "time", "row0", "row1"];
 
 const MOVIE = "zqcontent/zqprovideo/video.swf";
 
@@ -64,6 +70,7 @@ runModuleCheck("video", async ({ opt, out, root, base, context }) => {
   assert.deepEqual(r.rows.map((row) => row.text), file.videos.map((v) => v.desc), "each row shows its description");
   assert.equal(r.shown.index, 0);
   assert.equal(r.shown.src, "harbour.flv");
+  const firstReady = r;
 
   // The converted video plays: its time advances, at its own size (640 x 360).
   const first = await waitPlaying(page, 0, 0.5);
@@ -91,6 +98,22 @@ runModuleCheck("video", async ({ opt, out, root, base, context }) => {
   await waitPlaying(page, 1, red.shown.time + 0.5);
   assert.deepEqual([red.picture.w, red.picture.h], [320, 240], "red.flv at its own size");
   await player(page).screenshot({ path: path.join(out, "video-red.png") });
+
+  // The sizes the video player window allows: the one written above is the default.
+  const sizes = moduleSizes(site);
+  assert.deepEqual([file.width, file.height], [sizes.default.width, sizes.default.height]);
+  checkModuleLayout(await waitModuleLayout(page, 0), firstReady, sizes.default, CONTROLS);
+  for (const name of ["smallest", "largest"]) {
+    setModuleSize(xmlFile, "videoplayer", sizes[name]);
+    const { ready, site: siteReport } = await reopenModuleItem(page, holders[0].id);
+    checkModuleLayout(siteReport, ready, sizes[name], CONTROLS);
+    if (name !== "smallest") continue;
+    m = await moduleReportCount(page);
+    await clickBox(page, ready.rows[1].area);
+    r = await waitModuleReport(page, m, "play");
+    assert.equal(r.shown.index, 1);
+    await player(page).screenshot({ path: path.join(out, "video-smallest.png") });
+  }
   await page.close();
 
   // actualsize "off": the same videos stretched to the screen, proportions kept.

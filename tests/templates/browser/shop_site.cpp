@@ -6,7 +6,8 @@
 //
 //   trelvo_shop_site <application folder> <variant folder> <working folder> <target folder>
 //
-// The cart: "Blue Mug" (prints.jpg, 12.5), "Café Lamp" (portrait.jpg, 1e2,
+// The cart: "Blue Mug" (prints.jpg, 12.5), "Café Lamp" (a copy of
+// portrait.jpg named "café menu.jpg", whose address needs encoding; 1e2,
 // opened in the same window), "Kite" without a picture and "Gift Card" with a
 // picture that is missing, so that the list has two pages; the account
 // seller@example.com in euros, colours of its own and background.jpg as its
@@ -40,10 +41,15 @@ int main(int argc, char** argv) {
     pugi::xml_document doc;
     if (!trelvo::LoadModuleXml(doc, xml)) throw std::runtime_error("Error in opening XML file " + xml.string());
     trelvo::TProShopCartData data = trelvo::ReadShopCart(doc);
-    const auto import = [&](const char* name) {
-      return trelvo::CopyIntoModuleFolder(work / "zqcontent" / name, trelvo::ModuleMediaFolder(work, module),
+    const auto importFile = [&](const trelvo::fs::path& file) {
+      return trelvo::CopyIntoModuleFolder(file, trelvo::ModuleMediaFolder(work, module),
                                           [](const std::string&) { return false; });
     };
+    const auto import = [&](const char* name) { return importFile(work / "zqcontent" / name); };
+    const trelvo::fs::path camera = work.parent_path() / "camera";
+    trelvo::fs::create_directories(camera);
+    const trelvo::fs::path lamp = camera / trelvo::fs::u8path("café menu.jpg");
+    trelvo::fs::copy_file(work / "zqcontent" / "portrait.jpg", lamp, trelvo::fs::copy_options::overwrite_existing);
 
     std::vector<trelvo::TProShopCartItem> records;
     records.push_back(trelvo::ImportedShopCartItem(import("prints.jpg")));
@@ -51,7 +57,7 @@ int main(int argc, char** argv) {
     records.back().price = Price("12.5");
     records.back().desc = "A <b>blue</b> mug &amp; saucer";
     records.back().tooltip = "Holds 300 ml";
-    records.push_back(trelvo::ImportedShopCartItem(import("portrait.jpg")));
+    records.push_back(trelvo::ImportedShopCartItem(importFile(lamp)));
     records.back().name = "Café Lamp";
     records.back().price = Price("1e2");
     records.back().target = "_self";
