@@ -425,7 +425,11 @@ TEST(FtpSessionTls, AReconnectAfterATlsLoginStaysEncrypted) {
   const size_t logins = server.ReceivedCommands().size();
   server.DropConnections();
   server.RefuseTls();
-  EXPECT_NE(ErrorOf([&] { session.StoreFile(local / "f", "f"); }), "(no error)");
+  // The command on the dropped connection may fail by itself; the ones
+  // after it connect again.
+  for (int command = 0; command < 2; ++command) {
+    EXPECT_NE(ErrorOf([&] { session.StoreFile(local / "f", "f"); }), "(no error)");
+  }
   std::vector<std::string> after = server.ReceivedCommands();
   after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(logins));
   EXPECT_FALSE(Contains(after, "USER") || Contains(after, "PASS"));

@@ -92,8 +92,6 @@ def main():
     logging.basicConfig(level=logging.INFO, stream=sys.stderr)
     server = FTPServer(("127.0.0.1", 0), Handler)
     server.max_cons = 64
-    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
-    sys.stdout.flush()
 
     # Python runs the handler in the main thread between two steps of the
     # event loop, so the connections can be closed right there.
@@ -116,6 +114,9 @@ def main():
         sys.stdout.flush()
 
     signal.signal(signal.SIGUSR2, strip)
+    # Only now, with the signals handled, may the tests send them.
+    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
+    sys.stdout.flush()
     server.serve_forever(handle_exit=True)
 
 
