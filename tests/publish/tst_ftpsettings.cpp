@@ -376,7 +376,7 @@ class TestFtpSettings : public WindowTest {
     const auto answer = [&](QDialog& dialog) {
       auto* question = qobject_cast<TfrmCertificate*>(&dialog);
       if (!question) return int(QDialog::Rejected);
-      shown.append(question->lblFingerprint->text());
+      shown.append(question->lblFingerprint->text().replace(QLatin1Char('\n'), QLatin1Char(':')));
       details = {question->lblHost->text(), question->lblSubject->text(), question->lblReason->text(),
                  question->lblValidUntil->text()};
       (trust ? question->butTrust : question->butRefuse)->click();

@@ -49,7 +49,11 @@ TfrmCertificate::TfrmCertificate(const trelvo::UntrustedCertificate& certificate
   lblIssuer = ValueLabel(this, "lblIssuer", certificate.issuer);
   lblValidFrom = ValueLabel(this, "lblValidFrom", certificate.validFrom);
   lblValidUntil = ValueLabel(this, "lblValidUntil", certificate.validUntil);
-  lblFingerprint = ValueLabel(this, "lblFingerprint", certificate.fingerprint);
+  // 32 pairs of digits in two lines of 16, as certificate viewers show them.
+  std::string fingerprint = certificate.fingerprint;
+  if (fingerprint.size() > 48 && fingerprint[47] == ':') fingerprint[47] = '\n';
+  lblFingerprint = ValueLabel(this, "lblFingerprint", fingerprint);
+  lblFingerprint->setWordWrap(false);
   lblFingerprint->setFrameShape(QFrame::StyledPanel);
   form->addRow(NewLabel(this, "lblHostCaption", tr("Server:")), lblHost);
   form->addRow(NewLabel(this, "lblSubjectCaption", tr("Issued to:")), lblSubject);

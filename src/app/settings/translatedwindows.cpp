@@ -104,7 +104,7 @@ std::vector<TTranslatedWindow> BuildList() {
          certificate.issuer = "CN=ftp.example.com";
          certificate.validFrom = "2026-01-01 00:00 UTC";
          certificate.validUntil = "2027-01-01 00:00 UTC";
-         certificate.fingerprint = std::string(32 * 3 - 1, 'A');
+         for (int pair = 0; pair < 32; ++pair) certificate.fingerprint += pair == 0 ? "AB" : ":AB";
          certificate.problem = "self-signed certificate";
          return Make<TfrmCertificate>(certificate, main.Texts, &main);
        },
