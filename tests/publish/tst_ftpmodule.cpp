@@ -271,6 +271,8 @@ class TestFtpModule : public WindowTest {
     QCOMPARE(log.value(2), QStringLiteral("Startup"));
     QVERIFY(log.contains(QStringLiteral("Total no. of File: %1").arg(int(siteFiles.size()))));
     QVERIFY(log.contains(QStringLiteral("Initial Remote Directory: /")));
+    // The plain FTP server of this test: the log says the password crossed readable.
+    QVERIFY(log.contains(QStringLiteral("Connection: not encrypted")));
     QVERIFY(log.contains(QStringLiteral("Selected Remote Directory: /public_html/site")));
     QCOMPARE(log.filter(QStringLiteral("Uploading : ")).size(), int(siteFiles.size()));
     QCOMPARE(log.value(log.size() - 2), QStringLiteral("Total Uploaded Files: %1").arg(int(siteFiles.size())));

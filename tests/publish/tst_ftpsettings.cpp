@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "app/mainwindow/frmmain.h"
+#include "app/publish/frmcertificate.h"
 #include "app/publish/frmdefltftpsettings.h"
 #include "app/publish/frmftpmodule.h"
 #include "app/publish/frmhostkey.h"
@@ -124,7 +125,8 @@ class TestFtpSettings : public WindowTest {
       // The password is in its field, never shown.
       QCOMPARE(d.medPasswd->text(), QStringLiteral("hunter2"));
       QCOMPARE(d.medPasswd->echoMode(), QLineEdit::Password);
-      QCOMPARE(d.cbxEncryption->currentIndex(), TfrmDefltFtpSettings::kEncryptionTls);
+      // No choice in the settings: TLS is required.
+      QCOMPARE(d.cbxEncryption->currentIndex(), TfrmDefltFtpSettings::kEncryptionRequireTls);
       d.btnOk->click();
     });
     // OK writes the built-in uploader for "msie" and for an empty option.
@@ -286,14 +288,16 @@ class TestFtpSettings : public WindowTest {
       d.cbxEncryption->setCurrentIndex(TfrmDefltFtpSettings::kEncryptionPlain);
       d.rbTransferModePassive->click();
       d.bbTestConnection->click();
-      QCOMPARE(d.lbTestResult->text(), QStringLiteral("Connected to your server successfully!"));
+      QCOMPARE(d.lbTestResult->text(), QStringLiteral("Connected to your server successfully!\nThe connection is not "
+                                                      "encrypted: the password and the files cross the network "
+                                                      "readable."));
       QCOMPARE(d.edDefHostDir->text(), QStringLiteral("/"));
       QVERIFY(!d.lbDetectHostDirectory->isHidden());
 
       // With a folder in the field the field stays.
       d.edDefHostDir->setText(QStringLiteral("/www"));
       d.bbTestConnection->click();
-      QCOMPARE(d.lbTestResult->text(), QStringLiteral("Connected to your server successfully!"));
+      QVERIFY(d.lbTestResult->text().startsWith(QStringLiteral("Connected to your server successfully!\n")));
       QCOMPARE(d.edDefHostDir->text(), QStringLiteral("/www"));
       QVERIFY(d.lbDetectHostDirectory->isHidden());
 
@@ -333,23 +337,82 @@ class TestFtpSettings : public WindowTest {
           // Refused: no connection, and the key stays unknown.
           d.bbTestConnection->click();
           QCOMPARE(fingerprints, QStringList{QString::fromStdString(server.Fingerprint())});
-          QVERIFY(d.lbTestResult->text() != QStringLiteral("Connected to your server successfully!"));
+          QVERIFY(!d.lbTestResult->text().startsWith(QStringLiteral("Connected to your server successfully!")));
           QVERIFY(!d.lbTestResult->text().isEmpty());
           QVERIFY(!fs::exists(knownHosts) || ReadText(knownHosts).empty());
+          QVERIFY(!fs::exists(folders_.dataDir / "known_hosts"));
 
           // Accepted: connected, and the key is known from then on.
           accept = true;
           d.bbTestConnection->click();
           QCOMPARE(fingerprints.size(), 2);
-          QCOMPARE(d.lbTestResult->text(), QStringLiteral("Connected to your server successfully!"));
+          QCOMPARE(d.lbTestResult->text(),
+                   QStringLiteral("Connected to your server successfully!\nThe connection is encrypted (SFTP)."));
           d.bbTestConnection->click();
           QCOMPARE(fingerprints.size(), 2);
-          QCOMPARE(d.lbTestResult->text(), QStringLiteral("Connected to your server successfully!"));
+          QCOMPARE(d.lbTestResult->text(),
+                   QStringLiteral("Connected to your server successfully!\nThe connection is encrypted (SFTP)."));
           d.btnOk->click();
         },
         answerKey);
     SetFtpAccountHook({});
     QCOMPARE(SettingsFile().FtpEncryption, std::string("sftp"));
+    // The key went into the program's own file; the user's was not written.
+    QCOMPARE(ReadText(folders_.dataDir / "known_hosts"), server.KnownHostsLine() + "\n");
+    QVERIFY(!fs::exists(knownHosts));
+  }
+
+  // An FTPS server with a self-signed certificate: the certificate is shown;
+  // refused, there is no connection; trusted, it is trusted for that server
+  // from then on, without a question.
+  void testConnectionShowsAnUntrustedCertificate() {
+    testsupport::FtpTestServer server({testsupport::FtpTestTls::Required, 0});
+    const std::string out = testsupport::ProgramOutput(
+        {"/usr/bin/openssl", "x509", "-noout", "-fingerprint", "-sha256", "-in", server.CertificateFile().string()});
+    const QString fingerprint = QString::fromStdString(out.substr(out.find('=') + 1)).trimmed();
+    QStringList shown;
+    QStringList details;
+    bool trust = false;
+    const auto answer = [&](QDialog& dialog) {
+      auto* question = qobject_cast<TfrmCertificate*>(&dialog);
+      if (!question) return int(QDialog::Rejected);
+      shown.append(question->lblFingerprint->text().replace(QLatin1Char('\n'), QLatin1Char(':')));
+      details = {question->lblHost->text(), question->lblSubject->text(), question->lblReason->text(),
+                 question->lblValidUntil->text()};
+      (trust ? question->butTrust : question->butRefuse)->click();
+      return question->result();
+    };
+    RunSettings(
+        [&](TfrmDefltFtpSettings& d) {
+          d.edFtpHost->setText(QStringLiteral("127.0.0.1"));
+          d.edFtpPort->setText(QString::number(server.Port()));
+          d.edLogin->setText(QString::fromStdString(server.User()));
+          d.medPasswd->setText(QString::fromStdString(server.Password()));
+          d.edDefHostDir->setText(QStringLiteral("/"));
+          QCOMPARE(d.cbxEncryption->currentIndex(), TfrmDefltFtpSettings::kEncryptionRequireTls);
+
+          d.bbTestConnection->click();
+          QCOMPARE(shown, QStringList{fingerprint});
+          QVERIFY(d.lbTestResult->text().contains(QStringLiteral("it was not accepted")));
+
+          trust = true;
+          d.bbTestConnection->click();
+          QCOMPARE(shown.size(), 2);
+          QCOMPARE(d.lbTestResult->text(),
+                   QStringLiteral("Connected to your server successfully!\nThe connection is encrypted (TLS)."));
+          d.bbTestConnection->click();
+          QCOMPARE(shown.size(), 2);
+          QVERIFY(d.lbTestResult->text().startsWith(QStringLiteral("Connected to your server successfully!\n")));
+          d.btnCancel->click();
+        },
+        answer);
+    QCOMPARE(details.size(), 4);
+    QCOMPARE(details[0], QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    QCOMPARE(details[1], QStringLiteral("CN=localhost"));
+    QVERIFY(details[2].contains(QStringLiteral("self-signed certificate")));
+    QVERIFY(!details[3].isEmpty());
+    QVERIFY(ReadText(folders_.dataDir / "tls_hosts").find(" sha256 " + fingerprint.toStdString()) !=
+            std::string::npos);
   }
 
   // ---- the upload method of "Publish To FTP" ----

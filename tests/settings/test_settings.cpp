@@ -597,6 +597,50 @@ TEST(SettingsPassword, PasswordKeptInTheFileIsWrittenAsItIsNow) {
   EXPECT_TRUE(Contains(ReadFile(file), " p=\"\" "));
 }
 
+std::vector<std::string> FolderEntries(const fs::path& folder);
+
+namespace {
+
+mode_t FileMode(const fs::path& file) {
+  struct stat info {};
+  EXPECT_EQ(0, ::stat(file.c_str(), &info));
+  return info.st_mode & 07777;
+}
+
+}  // namespace
+
+// Whenever the file holds the password it is readable by its owner only: as
+// it is read (an older file, world-readable) and every time it is written.
+// Without a secret in it the file is as readable as any other.
+TEST(SettingsPassword, AFileWithThePasswordIsTheOwnersOnly) {
+  const mode_t oldMask = ::umask(022);
+  TempDir dir;
+  const fs::path file = dir / "trelvo.xml";
+  WriteFile(file, Settings("\t<ftp_set ftphost=\"h\" l=\"u\" p=\"in the file\" />\r\n"));
+  ::chmod(file.c_str(), 0644);
+  MemorySecretStore secrets;
+  TAppSettings s;
+  ASSERT_TRUE(s.Read(file, secrets));
+  ASSERT_TRUE(s.FtpPasswordInFile);
+  EXPECT_EQ(0600u, FileMode(file));
+  s.Write(file, secrets);
+  EXPECT_EQ(0600u, FileMode(file));
+  EXPECT_TRUE(Contains(ReadFile(file), "p=\"in the file\""));
+  EXPECT_EQ(std::vector<std::string>{"trelvo.xml"}, FolderEntries(dir.path()));
+
+  // The password cleared: nothing secret in the file any more.
+  s.FtpPassword.clear();
+  s.Write(file, secrets);
+  EXPECT_EQ(0644u, FileMode(file));
+  // A password in the secret store leaves the file as readable as before.
+  s.FtpPasswordInFile = false;
+  s.FtpPassword = "in the store";
+  s.Write(file, secrets);
+  EXPECT_EQ(0644u, FileMode(file));
+  EXPECT_FALSE(Contains(ReadFile(file), "in the store"));
+  ::umask(oldMask);
+}
+
 TEST(MemorySecretStoreTest, StoresReplacesAndRemoves) {
   MemorySecretStore store;
   EXPECT_FALSE(store.Persistent());

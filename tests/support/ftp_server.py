@@ -7,8 +7,12 @@ port, and writes "PORT <number>" to standard output once it listens.
   --tls CERT KEY     offer AUTH TLS with that certificate
   --tls-required     with --tls: refuse plain logins and plain data transfers
   --read-limit N     receive at most N bytes a second on data connections
+  --record FILE      append the name of every command received to FILE, one
+                     a line (the arguments stay out: PASS carries the password)
 SIGUSR1 closes every client connection (the server goes on listening) and
-writes "DROPPED" to standard output.
+writes "DROPPED" to standard output. SIGUSR2 makes the server refuse AUTH TLS
+from then on, as a man in the middle that strips TLS would, and writes
+"STRIPPING".
 """
 import argparse
 import logging
@@ -27,7 +31,22 @@ def main():
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--tls-required", action="store_true")
     parser.add_argument("--read-limit", type=int, default=0)
+    parser.add_argument("--record")
     args = parser.parse_args()
+    stripping = [False]
+
+    class Recording:
+        def pre_process_command(self, line, cmd, arg):
+            if args.record:
+                with open(args.record, "a") as record:
+                    record.write(cmd + "\n")
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_AUTH(self, line):
+            if stripping[0] or not args.tls:
+                self.respond("502 Command not implemented.")
+                return
+            return super().ftp_AUTH(line)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(os.environ["FTP_TEST_USER"], os.environ["FTP_TEST_PASSWORD"],
@@ -36,7 +55,7 @@ def main():
     if args.tls:
         from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
 
-        class Handler(TLS_FTPHandler):
+        class Handler(Recording, TLS_FTPHandler):
             pass
 
         class SecureDtp(TLS_DTPHandler):
@@ -53,7 +72,7 @@ def main():
         Handler.tls_data_required = args.tls_required
         dtp = SecureDtp
     else:
-        class Handler(FTPHandler):
+        class Handler(Recording, FTPHandler):
             pass
 
         dtp = Handler.dtp_handler
@@ -73,8 +92,6 @@ def main():
     logging.basicConfig(level=logging.INFO, stream=sys.stderr)
     server = FTPServer(("127.0.0.1", 0), Handler)
     server.max_cons = 64
-    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
-    sys.stdout.flush()
 
     # Python runs the handler in the main thread between two steps of the
     # event loop, so the connections can be closed right there.
@@ -90,6 +107,16 @@ def main():
         sys.stdout.flush()
 
     signal.signal(signal.SIGUSR1, drop)
+
+    def strip(signum, frame):
+        stripping[0] = True
+        sys.stdout.write("STRIPPING\n")
+        sys.stdout.flush()
+
+    signal.signal(signal.SIGUSR2, strip)
+    # Only now, with the signals handled, may the tests send them.
+    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
+    sys.stdout.flush()
     server.serve_forever(handle_exit=True)
 
 

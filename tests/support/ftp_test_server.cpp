@@ -212,6 +212,8 @@ void ChildProcess::Stop() {
 
 void RunProgram(const std::vector<std::string>& argv) { RunAndRead(argv); }
 
+std::string ProgramOutput(const std::vector<std::string>& argv) { return RunAndRead(argv); }
+
 // --- FtpTestServer ---
 
 FtpTestServer::FtpTestServer(FtpTestServerOptions options) : options_(options) {
@@ -222,13 +224,17 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options) : options_(options) {
   if (options_.tls != FtpTestTls::None) {
     certificate_ = dir_.path() / "cert.pem";
     fs::path key = dir_.path() / "key.pem";
+    const std::string name = options_.certificateName.empty() ? "localhost" : options_.certificateName;
+    const std::string altNames =
+        options_.certificateName.empty() ? "IP:127.0.0.1,DNS:localhost" : "DNS:" + options_.certificateName;
     RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                "-nodes", "-days", "2", "-subj", "/CN=localhost", "-addext",
-                "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key.string(), "-out", certificate_.string()});
+                "-nodes", "-days", "2", "-subj", "/CN=" + name, "-addext", "subjectAltName=" + altNames, "-keyout",
+                key.string(), "-out", certificate_.string()});
     argv.insert(argv.end(), {"--tls", certificate_.string(), key.string()});
     if (options_.tls == FtpTestTls::Required) argv.push_back("--tls-required");
   }
   if (options_.readLimit > 0) argv.insert(argv.end(), {"--read-limit", std::to_string(options_.readLimit)});
+  argv.insert(argv.end(), {"--record", (dir_.path() / "commands.log").string()});
 
   ScopedEnvironment user("FTP_TEST_USER", user_);
   ScopedEnvironment password("FTP_TEST_PASSWORD", password_);
@@ -265,6 +271,22 @@ void FtpTestServer::DropConnections() {
     throw std::runtime_error("the FTP test server did not close its connections: " +
                              ReadFile(dir_.path() / "server.log"));
   }
+}
+
+void FtpTestServer::RefuseTls() {
+  ::kill(process_.Pid(), SIGUSR2);
+  std::optional<std::string> line = process_.ReadLine(10);
+  if (!line || *line != "STRIPPING") {
+    throw std::runtime_error("the FTP test server did not start refusing TLS: " +
+                             ReadFile(dir_.path() / "server.log"));
+  }
+}
+
+std::vector<std::string> FtpTestServer::ReceivedCommands() const {
+  std::vector<std::string> commands;
+  std::istringstream lines(fs::exists(dir_.path() / "commands.log") ? ReadFile(dir_.path() / "commands.log") : "");
+  for (std::string line; std::getline(lines, line);) commands.push_back(line);
+  return commands;
 }
 
 void FtpTestServer::Kill() { process_.Kill(); }

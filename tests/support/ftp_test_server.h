@@ -60,6 +60,8 @@ class ChildProcess {
 // Runs a program without a shell and waits for it; throws std::runtime_error
 // with its error output when it fails.
 void RunProgram(const std::vector<std::string>& argv);
+// The same, and gives its standard output.
+std::string ProgramOutput(const std::vector<std::string>& argv);
 
 enum class FtpTestTls {
   None,      // plain FTP only: AUTH TLS is refused
@@ -71,6 +73,9 @@ struct FtpTestServerOptions {
   FtpTestTls tls = FtpTestTls::None;
   // Bytes a second the server receives on a data connection; 0 for no limit.
   int readLimit = 0;
+  // With TLS: the one name the certificate is issued for; empty for
+  // 127.0.0.1 and localhost.
+  std::string certificateName = {};
 };
 
 // pyftpdlib on 127.0.0.1: one user with a password, full rights below Root().
@@ -88,7 +93,8 @@ class FtpTestServer {
   const std::string& User() const { return user_; }
   const std::string& Password() const { return password_; }
   // With TLS: the server's certificate (self-signed, for 127.0.0.1 and
-  // localhost), a PEM file for FtpAccount::extraCaFile; else empty.
+  // localhost unless the options name another), a PEM file for
+  // FtpAccount::extraCaFile; else empty.
   const fs::path& CertificateFile() const { return certificate_; }
   // An account for this server: host 127.0.0.1, its port, user and password,
   // passive, the encryption that fits the server and its certificate, and
@@ -98,6 +104,12 @@ class FtpTestServer {
   // Closes every client connection; the server goes on listening, so a
   // client can connect again.
   void DropConnections();
+  // From now on AUTH TLS is refused, as by a man in the middle who strips
+  // TLS; plain logins are taken (unless TLS is required).
+  void RefuseTls();
+  // The names of the commands the server has received, in order ("USER",
+  // "PASS", "AUTH" ...); a command the server does not know is left out.
+  std::vector<std::string> ReceivedCommands() const;
   // Ends the server at once (SIGKILL): open connections break.
   void Kill();
   // Ends the server; the destructor does it too.

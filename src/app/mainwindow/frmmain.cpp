@@ -43,6 +43,7 @@
 #include "app/common/qtstrings.h"
 #include "app/document/textbinding.h"
 #include "app/images/frmimagemanager.h"
+#include "app/publish/ftpaccount.h"
 #include "app/mainwindow/frmabout.h"
 #include "app/settings/localizer.h"
 #include "core/projectfiles/archive.h"
@@ -89,6 +90,7 @@ TfrmMain::TfrmMain(trelvo::AppFolders folders, std::unique_ptr<trelvo::SecretSto
     : QMainWindow(parent), Folders(std::move(folders)), Secrets(std::move(secrets)) {
   setObjectName(QStringLiteral("frmMain"));
   TApplication::SetTexts(&Texts);
+  SetFtpTrustFolder(Folders.dataDir);
   CreateControls();
   FormCreate();
 }

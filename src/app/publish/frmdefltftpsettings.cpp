@@ -18,6 +18,7 @@
 #include "app/common/filedialogs.h"
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
+#include "app/publish/frmcertificate.h"
 #include "app/publish/frmhostkey.h"
 #include "app/publish/ftpaccount.h"
 #include "core/publish/ftp_session.h"
@@ -288,8 +289,11 @@ void TfrmDefltFtpSettings::bbTestConnectionClick() {
   const trelvo::FtpAccount account =
       MakeFtpAccount(StdStr(edFtpHost->text()), StdStr(edFtpPort->text()), StdStr(edLogin->text()),
                      StdStr(medPasswd->text()), rbTransferModePassive->isChecked(), EncryptionText());
-  trelvo::FtpSession session(account,
-                             [this](const trelvo::UnknownHostKey& key) { return TfrmHostKey::AskHostKey(key, this); });
+  trelvo::FtpSession session(
+      account, [this](const trelvo::UnknownHostKey& key) { return TfrmHostKey::AskHostKey(key, this); },
+      [this](const trelvo::UntrustedCertificate& certificate) {
+        return TfrmCertificate::AskCertificate(certificate, texts_, this);
+      });
   const WaitCursor wait;
   try {
     session.Connect();
@@ -297,7 +301,12 @@ void TfrmDefltFtpSettings::bbTestConnectionClick() {
       edDefHostDir->setText(QStr(session.CurrentFolder()));
       lbDetectHostDirectory->setVisible(true);
     }
-    lbTestResult->setText(QStr(texts_.Caption(trelvo::cap::kFtpConnected)));
+    // Whether the password crossed the network readable is part of the result.
+    const std::string protection = session.Protection();
+    const std::string security =
+        protection.empty() ? texts_.Caption(trelvo::cap::kConnectionNotEncrypted)
+                           : trelvo::FormatText(texts_.Caption(trelvo::cap::kConnectionEncrypted), {protection});
+    lbTestResult->setText(QStr(texts_.Caption(trelvo::cap::kFtpConnected)) + QLatin1Char('\n') + QStr(security));
   } catch (const std::exception& error) {
     lbTestResult->setText(ErrorText(error));
   }

@@ -30,6 +30,7 @@
 #include "app/common/controls.h"
 #include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
+#include "app/publish/frmcertificate.h"
 #include "app/publish/frmftpcreatedirectory.h"
 #include "app/publish/frmhostkey.h"
 #include "app/publish/frmpublishurl.h"
@@ -138,6 +139,18 @@ bool TFtpThread::AskHostKey(const trelvo::UnknownHostKey& key) {
   const auto ask = [this, &key] {
     if (StopRequested || !window_) return false;
     return TfrmHostKey::AskHostKey(key, window_);
+  };
+  if (QThread::currentThread() == thread()) return ask();
+  bool accepted = false;
+  QMetaObject::invokeMethod(
+      this, [&] { accepted = ask(); }, Qt::BlockingQueuedConnection);
+  return accepted;
+}
+
+bool TFtpThread::AskCertificate(const trelvo::UntrustedCertificate& certificate) {
+  const auto ask = [this, &certificate] {
+    if (StopRequested || !window_) return false;
+    return TfrmCertificate::AskCertificate(certificate, window_->texts_, window_);
   };
   if (QThread::currentThread() == thread()) return ask();
   bool accepted = false;
@@ -506,9 +519,12 @@ void TfrmFtpModule::Connecting() {
                                                     settings_.transferMode == "passive", settings_.encryption);
   TFtpThread* worker = thread_.get();
   session_ = std::make_shared<trelvo::FtpSession>(
-      account, [worker](const trelvo::UnknownHostKey& key) { return worker->AskHostKey(key); });
+      account, [worker](const trelvo::UnknownHostKey& key) { return worker->AskHostKey(key); },
+      [worker](const trelvo::UntrustedCertificate& certificate) { return worker->AskCertificate(certificate); });
   try {
     session_->Connect();
+    const std::string protection = session_->Protection();
+    log_->Line(protection.empty() ? "Connection: not encrypted" : "Connection: encrypted (" + protection + ")");
     // SFTP reads a relative or empty folder below the login folder.
     remoteFolder_ = trelvo::StartFolder(settings_.remoteFolder, account.encryption == trelvo::FtpEncryption::Sftp,
                                         session_->EntryFolder());

@@ -64,6 +64,8 @@ class TFtpThread : public QThread {
   // from whichever thread the session asks; refused once a stop is requested
   // or the window is gone.
   bool AskHostKey(const trelvo::UnknownHostKey& key);
+  // The same for an FTPS certificate that is not trusted.
+  bool AskCertificate(const trelvo::UntrustedCertificate& certificate);
 
   // Takes over the thread of a window that closes during an upload: the stop
   // is requested, and the thread is deleted when its file is done, at the

@@ -17,7 +17,7 @@ TfrmHostKey::TfrmHostKey(const trelvo::UnknownHostKey& key, QWidget* parent) : Q
   QLabel* intro = NewLabel(this, "lblIntro",
                            tr("The server's key is not known yet. Compare its fingerprint with the one your hosting "
                               "company gives you. Accept it only when they are the same; it is then remembered in "
-                              "your known hosts file."));
+                              "Trelvo's own list of known servers."));
   intro->setWordWrap(true);
   layout->addWidget(intro);
 

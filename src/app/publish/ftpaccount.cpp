@@ -11,7 +11,14 @@ FtpAccountHook& HookSlot() {
   return hook;
 }
 
+std::filesystem::path& TrustFolderSlot() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
 }  // namespace
+
+void SetFtpTrustFolder(const std::filesystem::path& folder) { TrustFolderSlot() = folder; }
 
 trelvo::FtpAccount MakeFtpAccount(const std::string& host, const std::string& portText, const std::string& user,
                                   const std::string& password, bool passive, const std::string& encryption) {
@@ -22,6 +29,7 @@ trelvo::FtpAccount MakeFtpAccount(const std::string& host, const std::string& po
   account.password = password;
   account.passive = passive;
   account.encryption = trelvo::EncryptionFromSetting(encryption);
+  account.trustFolder = TrustFolderSlot();
   if (HookSlot()) HookSlot()(account);
   return account;
 }

@@ -22,6 +22,7 @@
 #include "app/publish/frmdefltftpsettings.h"
 #include "app/publish/frmftpcreatedirectory.h"
 #include "app/publish/frmftpmodule.h"
+#include "app/publish/frmcertificate.h"
 #include "app/publish/frmhostkey.h"
 #include "app/publish/frmnewfolder.h"
 #include "app/publish/frmpublish.h"
@@ -95,6 +96,21 @@ std::vector<TTranslatedWindow> BuildList() {
          return Make<TfrmHostKey>(key, &main);
        },
        {QStringLiteral("lblHost"), QStringLiteral("lblKeyType"), QStringLiteral("lblFingerprint")}},
+      {QStringLiteral("frmCertificate"),
+       [](TfrmMain& main) {
+         trelvo::UntrustedCertificate certificate;
+         certificate.host = "ftp.example.com";
+         certificate.subject = "CN=ftp.example.com";
+         certificate.issuer = "CN=ftp.example.com";
+         certificate.validFrom = "2026-01-01 00:00 UTC";
+         certificate.validUntil = "2027-01-01 00:00 UTC";
+         for (int pair = 0; pair < 32; ++pair) certificate.fingerprint += pair == 0 ? "AB" : ":AB";
+         certificate.problem = "self-signed certificate";
+         return Make<TfrmCertificate>(certificate, main.Texts, &main);
+       },
+       {QStringLiteral("lblReason"), QStringLiteral("lblHost"), QStringLiteral("lblSubject"),
+        QStringLiteral("lblIssuer"), QStringLiteral("lblValidFrom"), QStringLiteral("lblValidUntil"),
+        QStringLiteral("lblFingerprint")}},
       {QStringLiteral("frmProGallery"),
        [](TfrmMain& main) {
          const TfrmProModule::Site site{*main.Project, main.Texts, main.treeMenu, main.Project->DocPath.parent_path(),

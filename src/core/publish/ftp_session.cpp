@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 
@@ -9,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
 #include "core/common/helpers.h"
+#include "core/publish/ftp_trust.h"
 
 namespace trelvo {
 
@@ -27,6 +32,15 @@ namespace trelvo {
 // session keeps the current folder itself. PWD and MKD go as post-transfer
 // commands with a leading "*", so that a refusal does not close the
 // connection; their replies come back through the header callback.
+//
+// Trust: SSH host keys are checked by the session itself against the user's
+// known-hosts file and the program's own (libcurl's check would rewrite the
+// user's file), and TLS certificates by a verification callback of its own:
+// the system's authorities and the host name, or the fingerprint the user
+// trusted for the server. An unknown key or certificate ends the connection
+// attempt; the question is asked after it, outside libcurl, so that the time
+// the user takes does not count against the connect time-out, and an
+// accepted one is used by a second attempt.
 
 namespace {
 
@@ -151,6 +165,45 @@ std::string KeyTypeName(curl_khtype type) {
   }
 }
 
+std::string X509Name(const X509_NAME* name) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  if (!bio) return {};
+  X509_NAME_print_ex(bio, name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB & ~XN_FLAG_SPC_EQ);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string text(data, static_cast<size_t>(size));
+  BIO_free(bio);
+  return text;
+}
+
+std::string X509Time(const ASN1_TIME* time) {
+  struct tm parts {};
+  if (!time || ASN1_TIME_to_tm(time, &parts) != 1) return {};
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts);
+  return text;
+}
+
+// The SHA-256 of the certificate as browsers show it: "AB:CD:...".
+std::string CertificateFingerprint(X509* certificate) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (X509_digest(certificate, EVP_sha256(), digest, &size) != 1) return {};
+  std::string text;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned int i = 0; i < size; ++i) {
+    if (i > 0) text += ':';
+    text += kHex[digest[i] >> 4];
+    text += kHex[digest[i] & 15];
+  }
+  return text;
+}
+
+bool CertificateNames(X509* certificate, const std::string& host) {
+  if (X509_check_ip_asc(certificate, host.c_str(), 0) == 1) return true;
+  return X509_check_host(certificate, host.c_str(), host.size(), 0, nullptr) == 1;
+}
+
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   return home ? home : "";
@@ -195,15 +248,16 @@ std::string EncryptionSetting(FtpEncryption encryption) {
 
 FtpEncryption EncryptionFromSetting(const std::string& text) {
   std::string value = LowerAscii(Trim(text));
-  if (value == "requiretls") return FtpEncryption::RequireTls;
+  if (value == "tls") return FtpEncryption::TlsIfOffered;
   if (value == "plain") return FtpEncryption::PlainOnly;
   if (value == "sftp") return FtpEncryption::Sftp;
-  return FtpEncryption::TlsIfOffered;
+  return FtpEncryption::RequireTls;
 }
 
 struct FtpSession::Impl {
   FtpAccount account;
   HostKeyQuestion askHostKey;
+  CertificateQuestion askCertificate;
   // The multi handle keeps the open connection between commands.
   CURLM* multi = nullptr;
   CURL* curl = nullptr;
@@ -212,9 +266,23 @@ struct FtpSession::Impl {
   std::string caBundle;    // the system's certificates and the extra ones
   std::string entryFolder;
   std::string currentFolder;
-  std::optional<FtpError> hostKeyProblem;  // why the SSH host key was refused
+  // Why the last connection attempt refused the server's key or certificate.
+  std::optional<FtpError> trustProblem;
+  // The key or certificate of the last attempt that the user may accept.
+  std::optional<UnknownHostKey> pendingKey;
+  std::string pendingKeyBlob;
+  std::optional<UntrustedCertificate> pendingCertificate;
+  // Accepted during this session: SSH keys (type and raw key), the
+  // certificate's fingerprint (also when it cannot be written down).
+  std::vector<std::pair<std::string, std::string>> acceptedKeys;
+  std::optional<std::string> trustedFingerprint;
   bool connected = false;
   bool tlsInUse = false;  // the control connection is encrypted
+  bool knownTls = false;  // the server has spoken TLS before: no plain login
+
+  fs::path OwnFile(const char* name) const {
+    return account.trustFolder.empty() ? fs::path() : account.trustFolder / name;
+  }
 
   // libcurl before 8.0 accepts an active data connection but never starts
   // TLS on it: the server refuses the transfer, or the file crosses the
@@ -282,11 +350,12 @@ struct FtpSession::Impl {
   }
 
   FtpError Failure(CURLcode code) const {
-    if (hostKeyProblem) return *hostKeyProblem;
+    if (trustProblem) return *trustProblem;
     std::string reply = LastReply();
     std::string client = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(code);
     switch (code) {
       case CURLE_USE_SSL_FAILED:
+        if (account.encryption == FtpEncryption::TlsIfOffered) return FtpError(msg::kTlsRefusedByKnownServer);
         return FtpError(msg::kTlsRequired);
       case CURLE_OPERATION_TIMEDOUT:
         return FtpError(msg::kServerStoppedAnswering, {Scrub(client)});
@@ -326,7 +395,9 @@ struct FtpSession::Impl {
     curl_easy_reset(curl);
     headerText.clear();
     errorBuffer[0] = '\0';
-    hostKeyProblem.reset();
+    trustProblem.reset();
+    pendingKey.reset();
+    pendingCertificate.reset();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -345,8 +416,11 @@ struct FtpSession::Impl {
     } else {
       curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
       if (!account.passive && !(tlsInUse && ActiveTlsBroken())) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+      // "If offered" is a choice for servers never seen with TLS: one that
+      // has spoken it, or this session's own login over it, gets TLS or no
+      // login, so that a reply of "no" to AUTH TLS cannot strip it.
       long useSsl = CURLUSESSL_TRY;
-      if (account.encryption == FtpEncryption::RequireTls) useSsl = CURLUSESSL_ALL;
+      if (account.encryption == FtpEncryption::RequireTls || knownTls || tlsInUse) useSsl = CURLUSESSL_ALL;
       if (account.encryption == FtpEncryption::PlainOnly) useSsl = CURLUSESSL_NONE;
       curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl);
       curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
@@ -355,7 +429,11 @@ struct FtpSession::Impl {
                          static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
       }
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+      const bool ownCheck = curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &SslContext) == CURLE_OK;
+      curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+      // A certificate the user trusted is trusted by its fingerprint for this
+      // server, whatever name it bears; any other needs the name.
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, trustedFingerprint && ownCheck ? 0L : 2L);
       if (!caBundle.empty()) {
         curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
@@ -363,24 +441,17 @@ struct FtpSession::Impl {
     }
   }
 
-  fs::path KnownHostsFile() const {
+  // The user's known-hosts file, read only; empty without HOME.
+  fs::path UserKnownHostsFile() const {
     if (!account.knownHostsFile.empty()) return account.knownHostsFile;
     std::string home = HomeFolder();
     return home.empty() ? fs::path() : fs::path(home) / ".ssh" / "known_hosts";
   }
 
   void PrepareSsh() {
-    fs::path knownHosts = KnownHostsFile();
-    if (knownHosts.empty()) throw FtpError(msg::kNoKnownHostsFile);
-    // An accepted key is written there; the folder must exist for that.
+    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, &HostKeyCheck);
+    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, this);
     std::error_code error;
-    if (!fs::exists(knownHosts.parent_path(), error)) {
-      fs::create_directories(knownHosts.parent_path(), error);
-      ::chmod(knownHosts.parent_path().c_str(), 0700);
-    }
-    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, knownHosts.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, &HostKeyCheck);
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, this);
     if (account.password.empty()) {
       curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_AGENT));
       // libcurl looks for id_rsa and id_dsa only; newer key types first.
@@ -401,57 +472,129 @@ struct FtpSession::Impl {
   }
   std::string keyFile;
 
-  static int HostKeyCheck(CURL*, const curl_khkey* knownKey, const curl_khkey* foundKey, curl_khmatch match,
-                          void* data) {
+  // libcurl's CURLOPT_SSH_HOSTKEYFUNCTION: key is the raw key blob.
+  static int HostKeyCheck(void* data, int keyType, const char* key, size_t keyLength) {
     auto* self = static_cast<Impl*>(data);
-    (void)knownKey;
-    if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
-    if (match == CURLKHMATCH_MISMATCH) {
-      self->hostKeyProblem = FtpError(msg::kHostKeyChanged, {self->KnownHostsFile().string()});
-      return CURLKHSTAT_REJECT;
-    }
-    UnknownHostKey key;
-    key.host = self->account.host;
-    key.port = self->account.port;
-    key.keyType = KeyTypeName(foundKey->keytype);
-    std::string raw;
-    if (foundKey->len > 0) {
-      raw.assign(foundKey->key, foundKey->len);
-    } else {
-      // A base64 text: decode it first.
-      std::string text = foundKey->key;
-      raw.resize(text.size());
-      int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(raw.data()),
-                              reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-      raw.resize(n < 0 ? 0 : static_cast<size_t>(n));
-      while (!text.empty() && text.back() == '=') {
-        text.pop_back();
-        if (!raw.empty()) raw.pop_back();
-      }
-    }
+    std::string raw(key, keyLength);
+    UnknownHostKey found;
+    found.host = self->account.host;
+    found.port = self->account.port;
+    found.keyType = KeyTypeName(static_cast<curl_khtype>(keyType));
     // The key blob begins with its type's name, a length-prefixed string.
     if (raw.size() >= 4) {
       size_t length = (static_cast<unsigned char>(raw[0]) << 24) | (static_cast<unsigned char>(raw[1]) << 16) |
                       (static_cast<unsigned char>(raw[2]) << 8) | static_cast<unsigned char>(raw[3]);
-      if (length > 0 && length <= 64 && raw.size() >= 4 + length) key.keyType = raw.substr(4, length);
+      if (length > 0 && length <= 64 && raw.size() >= 4 + length) found.keyType = raw.substr(4, length);
+    }
+    for (const auto& [type, blob] : self->acceptedKeys) {
+      if (type == found.keyType && blob == raw) return CURLKHMATCH_OK;
+    }
+    std::vector<fs::path> files;
+    if (fs::path user = self->UserKnownHostsFile(); !user.empty()) files.push_back(user);
+    if (fs::path own = self->OwnFile(kOwnKnownHostsName); !own.empty()) files.push_back(own);
+    const HostKeyLookup lookup = LookUpHostKey(files, found.host, found.port, found.keyType, raw);
+    switch (lookup.match) {
+      case HostKeyMatch::Known:
+        return CURLKHMATCH_OK;
+      case HostKeyMatch::Changed:
+        self->trustProblem = FtpError(msg::kHostKeyChanged, {lookup.file.string()});
+        return CURLKHMATCH_MISMATCH;
+      case HostKeyMatch::Revoked:
+        self->trustProblem = FtpError(msg::kHostKeyRevoked, {lookup.file.string()});
+        return CURLKHMATCH_MISMATCH;
+      case HostKeyMatch::Unknown:
+        break;
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
     EVP_Digest(raw.data(), raw.size(), digest, &digestSize, EVP_sha256(), nullptr);
-    key.fingerprint = "SHA256:" + Base64Unpadded(digest, digestSize);
-    bool accepted = false;
-    if (self->askHostKey) {
-      try {
-        accepted = self->askHostKey(key);
-      } catch (...) {
-        accepted = false;
+    found.fingerprint = "SHA256:" + Base64Unpadded(digest, digestSize);
+    self->trustProblem = FtpError(msg::kHostKeyRefused, {found.keyType, found.fingerprint});
+    self->pendingKey = found;
+    self->pendingKeyBlob = raw;
+    return CURLKHMATCH_MISMATCH;
+  }
+
+  // libcurl's CURLOPT_SSL_CTX_FUNCTION (OpenSSL): the certificate check
+  // becomes the session's own, for the control and the data connections.
+  static CURLcode SslContext(CURL*, void* context, void* data) {
+    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &VerifyCertificate, data);
+    return CURLE_OK;
+  }
+
+  static int VerifyCertificate(X509_STORE_CTX* store, void* data) {
+    auto* self = static_cast<Impl*>(data);
+    const bool chainTrusted = X509_verify_cert(store) == 1;
+    X509* leaf = X509_STORE_CTX_get0_cert(store);
+    if (!leaf) return 0;
+    const std::string fingerprint = CertificateFingerprint(leaf);
+    if (self->trustedFingerprint) {
+      if (!fingerprint.empty() && fingerprint == *self->trustedFingerprint) {
+        X509_STORE_CTX_set_error(store, X509_V_OK);
+        return 1;
       }
+      const fs::path records = self->OwnFile(kTlsHostsName);
+      self->trustProblem = FtpError(msg::kCertificateChanged,
+                                    {fingerprint, *self->trustedFingerprint,
+                                     TlsHostRecords::Name(self->account.host, self->account.port), records.string()});
+      X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_REJECTED);
+      return 0;
     }
-    if (!accepted) {
-      self->hostKeyProblem = FtpError(msg::kHostKeyRefused, {key.keyType, key.fingerprint});
-      return CURLKHSTAT_REJECT;
+    const bool named = CertificateNames(leaf, self->account.host);
+    if (chainTrusted && named) return 1;
+    UntrustedCertificate certificate;
+    certificate.host = self->account.host;
+    certificate.port = self->account.port;
+    certificate.subject = X509Name(X509_get_subject_name(leaf));
+    certificate.issuer = X509Name(X509_get_issuer_name(leaf));
+    certificate.validFrom = X509Time(X509_get0_notBefore(leaf));
+    certificate.validUntil = X509Time(X509_get0_notAfter(leaf));
+    certificate.fingerprint = fingerprint;
+    certificate.otherName = chainTrusted;
+    if (chainTrusted) {
+      X509_STORE_CTX_set_error(store, X509_V_ERR_HOSTNAME_MISMATCH);
+      self->trustProblem = FtpError(msg::kCertificateForOtherName, {self->account.host, fingerprint});
+    } else {
+      certificate.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
+      self->trustProblem = FtpError(msg::kCertificateNotAccepted, {certificate.problem, fingerprint});
     }
-    return CURLKHSTAT_FINE_ADD_TO_FILE;
+    self->pendingCertificate = std::move(certificate);
+    return 0;
+  }
+
+  // After an attempt that met an unknown key or certificate: asks the user.
+  // True when it was accepted (and is remembered), so that another attempt
+  // can follow.
+  bool AcceptPending() {
+    if (pendingKey) {
+      const UnknownHostKey key = *pendingKey;
+      const std::string blob = pendingKeyBlob;
+      pendingKey.reset();
+      if (!askHostKey || !Ask(askHostKey, key)) return false;
+      acceptedKeys.emplace_back(key.keyType, blob);
+      if (fs::path own = OwnFile(kOwnKnownHostsName); !own.empty()) AddHostKey(own, key.host, key.port, key.keyType, blob);
+      return true;
+    }
+    if (pendingCertificate) {
+      const UntrustedCertificate certificate = *pendingCertificate;
+      pendingCertificate.reset();
+      if (!askCertificate || !Ask(askCertificate, certificate)) return false;
+      trustedFingerprint = certificate.fingerprint;
+      if (fs::path own = OwnFile(kTlsHostsName); !own.empty()) {
+        TlsHostRecords(own).TrustCertificate(account.host, account.port, certificate.fingerprint);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  template <typename Question, typename Subject>
+  static bool Ask(const Question& question, const Subject& subject) {
+    try {
+      return question(subject);
+    } catch (...) {
+      return false;
+    }
   }
 
   // Runs the prepared command. The loop is curl_easy_perform's, except for
@@ -528,12 +671,42 @@ struct FtpSession::Impl {
     }
     return SplitLines(text);
   }
+
+  void ConnectOnce() {
+    knownTls = knownTls || tlsInUse;
+    tlsInUse = false;
+    if (Sftp()) {
+      // The login folder is the user's home folder: "pwd" tells it.
+      Prepare(HostPart() + "/~/");
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      CurlList pwd("pwd");
+      curl_easy_setopt(curl, CURLOPT_QUOTE, pwd.list);
+      Perform();
+      std::optional<std::string> home = QuotedPath(LastReply());
+      entryFolder = home && !home->empty() ? CleanAbsolute(*home) : "/";
+    } else {
+      Prepare(HostPart() + "/");
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      Perform();
+      // "234" answers AUTH TLS with yes.
+      for (const std::string& line : SplitLines(headerText)) {
+        if (line.rfind("234", 0) == 0) tlsInUse = true;
+      }
+      char* entry = nullptr;
+      curl_easy_getinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+      entryFolder = entry && entry[0] == '/' ? entry : "/";
+    }
+    currentFolder = entryFolder;
+    connected = true;
+  }
 };
 
-FtpSession::FtpSession(FtpAccount account, HostKeyQuestion askHostKey) : impl_(std::make_unique<Impl>()) {
+FtpSession::FtpSession(FtpAccount account, HostKeyQuestion askHostKey, CertificateQuestion askCertificate)
+    : impl_(std::make_unique<Impl>()) {
   std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   impl_->account = std::move(account);
   impl_->askHostKey = std::move(askHostKey);
+  impl_->askCertificate = std::move(askCertificate);
 }
 
 FtpSession::~FtpSession() { Disconnect(); }
@@ -549,31 +722,31 @@ void FtpSession::Connect() {
   if (s.account.host.find_first_of("/?#@ ") != std::string::npos) {
     throw FtpError(msg::kNotAServerName, {s.account.host});
   }
-  Disconnect();
-  s.tlsInUse = false;
-  if (s.Sftp()) {
-    // The login folder is the user's home folder: "pwd" tells it.
-    s.Prepare(s.HostPart() + "/~/");
-    curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
-    CurlList pwd("pwd");
-    curl_easy_setopt(s.curl, CURLOPT_QUOTE, pwd.list);
-    s.Perform();
-    std::optional<std::string> home = QuotedPath(s.LastReply());
-    s.entryFolder = home && !home->empty() ? CleanAbsolute(*home) : "/";
-  } else {
-    s.Prepare(s.HostPart() + "/");
-    curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
-    s.Perform();
-    // "234" answers AUTH TLS with yes.
-    for (const std::string& line : SplitLines(s.headerText)) {
-      if (line.rfind("234", 0) == 0) s.tlsInUse = true;
+  const fs::path records = s.OwnFile(kTlsHostsName);
+  if (!s.Sftp() && !records.empty()) {
+    const TlsHostRecords known(records);
+    s.knownTls = s.knownTls || known.SpokeTls(s.account.host, s.account.port);
+    if (std::optional<std::string> trusted = known.TrustedCertificate(s.account.host, s.account.port)) {
+      s.trustedFingerprint = trusted;
     }
-    char* entry = nullptr;
-    curl_easy_getinfo(s.curl, CURLINFO_FTP_ENTRY_PATH, &entry);
-    s.entryFolder = entry && entry[0] == '/' ? entry : "/";
   }
-  s.currentFolder = s.entryFolder;
-  s.connected = true;
+  // One attempt for each key or certificate the user accepts on the way.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      s.ConnectOnce();
+      break;
+    } catch (const FtpError&) {
+      Disconnect();
+      if (attempt < 2 && s.AcceptPending()) continue;
+      throw;
+    }
+  }
+  if (s.tlsInUse && !records.empty()) TlsHostRecords(records).RememberTls(s.account.host, s.account.port);
+}
+
+std::string FtpSession::Protection() const {
+  if (impl_->Sftp()) return impl_->connected ? "SFTP" : "";
+  return impl_->tlsInUse ? "TLS" : "";
 }
 
 std::string FtpSession::EntryFolder() const { return impl_->entryFolder; }

@@ -19,14 +19,18 @@ namespace fs = std::filesystem;
 
 // How the connection is protected; kept in the settings file.
 enum class FtpEncryption {
-  TlsIfOffered,  // AUTH TLS when the server offers it, plain FTP otherwise
+  // AUTH TLS when the server offers it, plain FTP otherwise; but a server
+  // that has spoken TLS once (see FtpAccount::trustFolder), and every
+  // reconnection of a session that logged in over TLS, gets TLS or no login.
+  TlsIfOffered,
   RequireTls,    // AUTH TLS, or no connection
   PlainOnly,     // plain FTP: the password crosses the network readable
   Sftp,          // SSH file transfer instead of FTP
 };
 
 // The settings text of an encryption ("tls", "requiretls", "plain", "sftp");
-// an empty or unknown text reads as TlsIfOffered.
+// an empty or unknown text reads as RequireTls, so that an account never
+// falls back to plain FTP without the user's choice.
 std::string EncryptionSetting(FtpEncryption encryption);
 FtpEncryption EncryptionFromSetting(const std::string& text);
 
@@ -38,9 +42,29 @@ struct UnknownHostKey {
   std::string fingerprint;  // "SHA256:" and the key's SHA-256 in unpadded base64, as ssh shows it
 };
 // Asked once for an unknown key; true accepts it, and the session adds it to
-// the known-hosts file so that it is known from then on. Called on the thread
-// that runs the session's command.
+// the program's own known-hosts file so that it is known from then on. Called
+// on the thread that runs Connect, between two connection attempts: the time
+// the user takes does not count against any time-out.
 using HostKeyQuestion = std::function<bool(const UnknownHostKey&)>;
+
+// An FTPS server's certificate that is not trusted for the host: not issued
+// by an authority this computer trusts (problem says why), or issued for
+// another name (otherName).
+struct UntrustedCertificate {
+  std::string host;
+  int port = 21;
+  std::string subject;      // "CN=ftp.example.com, O=Example"
+  std::string issuer;
+  std::string validFrom;    // "2026-12-13 16:51 UTC"
+  std::string validUntil;
+  std::string fingerprint;  // SHA-256 of the certificate, upper-case hex pairs joined by ":"
+  bool otherName = false;
+  std::string problem;      // OpenSSL's words ("self-signed certificate"); empty when otherName
+};
+// Asked once for such a certificate, like HostKeyQuestion; true trusts it for
+// this host and port from then on (by its fingerprint, whatever name it bears),
+// and a different certificate from that server is refused later.
+using CertificateQuestion = std::function<bool(const UntrustedCertificate&)>;
 
 struct FtpAccount {
   std::string host;
@@ -50,11 +74,16 @@ struct FtpAccount {
   // Data connections: passive, else active (FTP only). libcurl before 8.0
   // cannot encrypt an active data connection: over TLS it goes passive.
   bool passive = true;
-  FtpEncryption encryption = FtpEncryption::TlsIfOffered;
+  FtpEncryption encryption = FtpEncryption::RequireTls;
   // Certificates trusted besides the system's (a PEM file); empty for none.
   fs::path extraCaFile;
-  // SFTP: the known-hosts file; empty means ~/.ssh/known_hosts.
+  // SFTP: the user's known-hosts file, read and never written; empty means
+  // ~/.ssh/known_hosts.
   fs::path knownHostsFile;
+  // The folder of the program's own records (core/publish/ftp_trust.h): the
+  // SSH keys and certificates the user accepted and the servers that have
+  // spoken TLS. Empty: nothing is remembered beyond the session.
+  fs::path trustFolder;
   int connectTimeoutSeconds = 30;
   // A server that answers nothing, or a transfer that moves no byte, for this
   // long ends the command with an error.
@@ -71,17 +100,22 @@ class FtpError : public TextError {
 
 class FtpSession {
  public:
-  // askHostKey: for an SFTP server whose key is unknown; without it an
-  // unknown key is refused.
-  explicit FtpSession(FtpAccount account, HostKeyQuestion askHostKey = {});
+  // askHostKey: for an SFTP server whose key is unknown; askCertificate: for
+  // an FTPS certificate that is not trusted. Without them such a server is
+  // refused.
+  explicit FtpSession(FtpAccount account, HostKeyQuestion askHostKey = {}, CertificateQuestion askCertificate = {});
   ~FtpSession();
   FtpSession(const FtpSession&) = delete;
   FtpSession& operator=(const FtpSession&) = delete;
 
   const FtpAccount& Account() const;
 
-  // Connects and logs in. Throws FtpError.
+  // Connects and logs in. Throws FtpError (TextError when an accepted key or
+  // certificate cannot be remembered).
   void Connect();
+  // How the connection is protected: "TLS", "SFTP", or empty for plain FTP
+  // (the password and the files cross the network readable).
+  std::string Protection() const;
   // The folder the server put the user in after logging in (FTP: its answer
   // to PWD then; SFTP: the home folder).
   std::string EntryFolder() const;

@@ -2,6 +2,7 @@
 #include "core/settings/app_settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +100,8 @@ std::string TextAttr(const pugi::xml_node& node, const char* name) { return node
 std::string SystemError(int error) { return std::strerror(error); }
 
 }  // namespace
+
+bool TAppSettings::HoldsSecret() const { return FtpPasswordInFile && !FtpPassword.empty(); }
 
 std::string TAppSettings::ToXml() const {
   std::string out;
@@ -230,6 +233,11 @@ bool TAppSettings::Read(const std::filesystem::path& file, SecretStore& secrets)
       const bool moved = secrets.Persistent() && secrets.Store(kFtpPasswordSecret, FtpPassword) &&
                          secrets.Persistent();
       FtpPasswordInFile = !moved;
+      // The file holds a secret now: nobody else may read it.
+      if (FtpPasswordInFile) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) ::chmod(file.c_str(), info.st_mode & 0700);
+      }
     } else {
       FtpPassword = secrets.Lookup(kFtpPasswordSecret).value_or("");
     }
@@ -257,7 +265,9 @@ void TAppSettings::Write(const std::filesystem::path& file, SecretStore& secrets
   const std::string target = file.string();
 
   // Write a sibling file first and move it over the old one, so that a failed
-  // write never leaves a truncated settings file behind.
+  // write never leaves a truncated settings file behind. A file that holds
+  // the password is its owner's only, from its first byte on.
+  const mode_t mode = HoldsSecret() ? 0600 : 0666;
   std::random_device random;
   std::string temp;
   int fd = -1;
@@ -265,7 +275,7 @@ void TAppSettings::Write(const std::filesystem::path& file, SecretStore& secrets
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
     temp = (folder / (file.filename().string() + suffix)).string();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -291,6 +301,11 @@ void TAppSettings::Write(const std::filesystem::path& file, SecretStore& secrets
   if (error != 0) {
     ::unlink(temp.c_str());
     throw TextError(msg::kCannotWriteSettings, {target, SystemError(error)});
+  }
+  // The rename itself reaches the disk with the folder.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
 
   if (!FtpPasswordInFile) secrets.Store(kFtpPasswordSecret, FtpPassword);

@@ -49,13 +49,16 @@ struct TAppSettings {
   // only when the store keeps it beyond the run (Persistent) and takes it;
   // otherwise it stays in the file (FtpPasswordInFile).
   bool Read(const std::filesystem::path& file, SecretStore& secrets);
-  // Replaces the file with the record; the password goes to the secret store,
-  // or into the file when FtpPasswordInFile. Throws std::runtime_error when
-  // the file cannot be written.
+  // Replaces the file with the record, atomically (a new file renamed over
+  // the old one); the password goes to the secret store, or into the file
+  // when FtpPasswordInFile, and the file is then readable by its owner only.
+  // Throws std::runtime_error when the file cannot be written.
   void Write(const std::filesystem::path& file, SecretStore& secrets) const;
   // The file's text as Write produces it (the password attribute empty unless
   // FtpPasswordInFile).
   std::string ToXml() const;
+  // True when the file's text holds the password.
+  bool HoldsSecret() const;
 
   // Moves path to the top of the recent list, keeping at most 10 entries.
   void AddRecent(const std::string& path);

@@ -146,6 +146,17 @@ constexpr Entry kEnglishMessages[] = {
     {123, "The local web server for the preview could not be started."},
     {132, "This is a preview: nothing is sent from this page. Messages are sent from the published site, "
           "on a web server with PHP."},
+    // Trust in servers.
+    {136, "The server refused an encrypted connection (TLS), although it has used one before. Someone may be "
+          "intercepting the connection; the password was not sent. If the server really no longer offers TLS, "
+          "choose \"Plain FTP only\" in the FTP settings."},
+    {137, "The server's certificate has changed since you trusted it (now %s, trusted %s). Someone may be "
+          "intercepting the connection; it was refused. If your hosting company has changed its certificate on "
+          "purpose, remove the line of %s from \"%s\"."},
+    {138, "The server's certificate is not trusted (%s), and it was not accepted. Its SHA-256 fingerprint is %s."},
+    {139, "The server's certificate is issued for another name than %s, and it was not accepted. Its SHA-256 "
+          "fingerprint is %s."},
+    {140, "The server's host key is marked as revoked in \"%s\"; the connection was refused."},
 };
 
 // Captions.
@@ -210,6 +221,11 @@ constexpr Entry kEnglishCaptions[] = {
     {69, "Ruffle web player %s"},
     {70, "(%s of %s)"},
     {71, "it is not a folder"},
+    // Trust in servers.
+    {81, "The connection is encrypted (%s)."},
+    {82, "The connection is not encrypted: the password and the files cross the network readable."},
+    {83, "The certificate is not issued by an authority this computer trusts (%s)."},
+    {84, "The certificate is issued for another server name."},
 };
 
 template <size_t N, size_t M>

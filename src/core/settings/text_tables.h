@@ -145,6 +145,12 @@ inline constexpr int kConvertedNotWritten = 122;
 inline constexpr int kPreviewServerNotStarted = 123;
 // The contact form's page while the site is edited.
 inline constexpr int kContactFormPreviewOnly = 132;
+// Trust in servers.
+inline constexpr int kTlsRefusedByKnownServer = 136;
+inline constexpr int kCertificateChanged = 137;
+inline constexpr int kCertificateNotAccepted = 138;
+inline constexpr int kCertificateForOtherName = 139;
+inline constexpr int kHostKeyRevoked = 140;
 }  // namespace msg
 
 namespace cap {
@@ -181,6 +187,11 @@ inline constexpr int kWebPlayer = 68;
 inline constexpr int kWebPlayerVersion = 69;
 inline constexpr int kFilesCount = 70;
 inline constexpr int kNotAFolder = 71;
+// Trust in servers.
+inline constexpr int kConnectionEncrypted = 81;
+inline constexpr int kConnectionNotEncrypted = 82;
+inline constexpr int kCertificateUntrustedIssuer = 83;
+inline constexpr int kCertificateOtherName = 84;
 }  // namespace cap
 
 namespace filt {
