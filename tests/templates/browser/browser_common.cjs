@@ -181,6 +181,21 @@ async function openSite(context, url) {
   return page;
 }
 
+// The movie's latest report once its site images have finished loading: the
+// movie becomes ready when its intro ends, and on a busy machine a picture may
+// still be on its way then (it reports "image" when it arrives).
+async function settledReport(page) {
+  await page.waitForFunction(
+    () => {
+      const r = window.trelvoReports[window.trelvoReports.length - 1];
+      return !r || !r.images || r.images.every((i) => i.state !== "loading");
+    },
+    null,
+    { timeout: 30000 }
+  );
+  return lastReport(page);
+}
+
 async function lastReport(page, predicate) {
   const reports = await page.evaluate(() => window.trelvoReports);
   const list = predicate ? reports.filter(predicate) : reports;
@@ -310,7 +325,7 @@ const player = (page) => page.locator("ruffle-object, ruffle-embed, ruffle-playe
 // item that holds a module; returns the page and the site movie's report.
 async function openModuleItem(context, url, itemId, moviePath) {
   const page = await openSite(context, url);
-  let report = await lastReport(page, (r) => r.event === "ready");
+  let report = await settledReport(page);
   // The first click on the player only gives it the focus.
   await clickStage(page, 450, 590);
   await page.waitForTimeout(300);
@@ -446,7 +461,8 @@ function runModuleCheck(module, body) {
 module.exports = {
   assert, fs, path, childProcess,
   STAGE_W, STAGE_H, args, log, cdata, attrs, section, items, readDocument, readGallery, plain,
-  copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport, waitReport, clickStage,
+  copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport,
+  settledReport, waitReport, clickStage,
   waitModuleReport, moduleReportCount, clickBox, clickItem, visible, checkShown, checkPage, openModuleItem,
   moduleSizes, setModuleSize, reopenModuleItem, waitModuleLayout, checkModuleLayout, runModuleCheck,
 };
