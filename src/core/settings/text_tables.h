@@ -143,6 +143,11 @@ inline constexpr int kCannotConvert = 120;
 inline constexpr int kCannotConvertBecause = 121;
 inline constexpr int kConvertedNotWritten = 122;
 inline constexpr int kPreviewServerNotStarted = 123;
+inline constexpr int kNotWritten = 124;
+inline constexpr int kMoreNotWritten = 125;
+inline constexpr int kPublishIntoForeignFolder = 126;
+inline constexpr int kPublishIntoWorkingFolder = 127;
+inline constexpr int kUploadFolderForProgram = 128;
 }  // namespace msg
 
 namespace cap {
@@ -179,6 +184,7 @@ inline constexpr int kWebPlayer = 68;
 inline constexpr int kWebPlayerVersion = 69;
 inline constexpr int kFilesCount = 70;
 inline constexpr int kNotAFolder = 71;
+inline constexpr int kNewSite = 72;
 }  // namespace cap
 
 namespace filt {
