@@ -1,5 +1,7 @@
 #include "core/publish/publish_folder.h"
 
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -19,16 +21,24 @@ namespace trelvo {
 
 namespace {
 
-// The "src" of the first element the query selects; the variables "id" and
-// "pid" carry the item's attributes, so that their values never become part
-// of the expression.
-std::string ContentImageSrc(const pugi::xml_document& doc, const char* query, const std::string& id,
-                            const std::string& pid) {
-  pugi::xpath_variable_set vars;
-  vars.set("id", id.c_str());
-  vars.set("pid", pid.c_str());
-  const pugi::xpath_query compiled(query, &vars);
-  return doc.select_node(compiled).node().attribute("src").value();
+// The content images of one kind of content item, found in one pass: for
+// each key, the "src" of the first "img" of the first item (in document order)
+// with that key that has an "img" child, as the query
+// "/template/<content>/item[<key>]/img" selects it. An item without an
+// attribute of the key has no key.
+std::map<std::string, std::string> ContentImages(const pugi::xml_document& doc, const char* content,
+                                                 const std::function<bool(pugi::xml_node, std::string&)>& key) {
+  std::map<std::string, std::string> images;
+  std::string k;
+  for (const pugi::xml_node& root : doc.children("template")) {
+    for (const pugi::xml_node& block : root.children(content)) {
+      for (const pugi::xml_node& item : block.children("item")) {
+        const pugi::xml_node img = item.child("img");
+        if (img && key(item, k)) images.emplace(k, img.attribute("src").value());
+      }
+    }
+  }
+  return images;
 }
 
 // Restores the document's path when the save is over, however it ends.
@@ -167,21 +177,36 @@ std::vector<std::string> PublishedReferences(const pugi::xml_document& doc, std:
     for (const pugi::xpath_node& node : doc.select_nodes(query)) add(node.node().attribute("src").value());
   };
   // Content images of the menu items of type "content" that have an id.
-  auto addContentImages = [&](const char* menuQuery, const char* contentQuery) {
+  // The pid is a key part of a sub item only where its content item has one.
+  const auto mainKey = [](pugi::xml_node item, std::string& key) {
+    const pugi::xml_attribute id = item.attribute("id");
+    key = id.value();
+    return static_cast<bool>(id);
+  };
+  const auto subKey = [](pugi::xml_node item, std::string& key) {
+    const pugi::xml_attribute id = item.attribute("id");
+    const pugi::xml_attribute pid = item.attribute("pid");
+    key = std::string(id.value()) + '\0' + pid.value();
+    return id && pid;
+  };
+  const std::map<std::string, std::string> mainImages = ContentImages(doc, "maincontent", mainKey);
+  const std::map<std::string, std::string> subImages = ContentImages(doc, "subcontent", subKey);
+  auto addContentImages = [&](const char* menuQuery, const std::map<std::string, std::string>& images, bool sub) {
     for (const pugi::xpath_node& item : doc.select_nodes(menuQuery)) {
       const pugi::xml_attribute id = item.node().attribute("id");
       if (!id) continue;
-      add(ContentImageSrc(doc, contentQuery, id.value(), item.node().attribute("pid").value()));
+      std::string key = id.value();
+      if (sub) key += std::string(1, '\0') + item.node().attribute("pid").value();
+      if (const auto found = images.find(key); found != images.end()) add(found->second);
     }
   };
 
   addAll("/template/main/img");
   addAll("/template/main/bgm");
   addAll("/template/mainmenu/item[@type='external']");
-  addContentImages("/template/mainmenu/item[@type='content']", "/template/maincontent/item[@id=$id]/img");
+  addContentImages("/template/mainmenu/item[@type='content']", mainImages, false);
   addAll("/template/submenu/item[@type='external']");
-  addContentImages("/template/submenu/item[@type='content']",
-                   "/template/subcontent/item[@id=$id and @pid=$pid]/img");
+  addContentImages("/template/submenu/item[@type='content']", subImages, true);
   add(pageBackgroundImage);
   return refs;
 }
