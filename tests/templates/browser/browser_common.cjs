@@ -187,6 +187,20 @@ async function lastReport(page, predicate) {
   return list[list.length - 1];
 }
 
+// The movie's last report once no picture of the shown page is still
+// loading: the movie reports again ("image") when one arrives, which on a busy
+// machine may be after "ready".
+async function settledReport(page) {
+  await page.waitForFunction(() => window.trelvoReports.some((r) => r.event === "ready"), null, { timeout: 60000 });
+  for (;;) {
+    const reports = await page.evaluate(() => window.trelvoReports);
+    const last = reports[reports.length - 1];
+    const loading = last.page.imageState === "loading" || last.images.some((i) => i.state === "loading");
+    if (!loading) return last;
+    await page.waitForFunction((n) => window.trelvoReports.length > n, reports.length, { timeout: 30000 });
+  }
+}
+
 async function waitReport(page, count, event) {
   await page.waitForFunction(
     ([n, e]) => window.trelvoReports.length > n && window.trelvoReports.slice(n).some((r) => r.event === e),
@@ -353,7 +367,8 @@ function runModuleCheck(module, body) {
 module.exports = {
   assert, fs, path, childProcess,
   STAGE_W, STAGE_H, args, log, cdata, attrs, section, items, readDocument, readGallery, plain,
-  copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport, waitReport, clickStage,
+  copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport, settledReport, waitReport,
+  clickStage,
   waitModuleReport, moduleReportCount, clickBox, clickItem, visible, checkShown, checkPage, openModuleItem,
   runModuleCheck,
 };

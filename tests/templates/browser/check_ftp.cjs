@@ -15,7 +15,7 @@
 "use strict";
 
 const {
-  assert, fs, path, childProcess, log, readDocument, runTool, player, openSite, lastReport, checkShown, checkPage,
+  assert, fs, path, childProcess, log, readDocument, runTool, player, openSite, settledReport, checkShown, checkPage,
   visible, runModuleCheck,
 } = require("./browser_common.cjs");
 
@@ -69,19 +69,6 @@ function startServer(script, root, logFile) {
       }
     });
   });
-}
-
-// The movie's last report once no picture of the shown page is still
-// loading: the movie reports again ("image") when one arrives, which on a busy
-// machine may be after "ready".
-async function settledReport(page) {
-  for (;;) {
-    const reports = await page.evaluate(() => window.trelvoReports);
-    const last = reports[reports.length - 1];
-    const loading = last.page.imageState === "loading" || last.images.some((i) => i.state === "loading");
-    if (!loading) return last;
-    await page.waitForFunction((n) => window.trelvoReports.length > n, reports.length, { timeout: 30000 });
-  }
 }
 
 // The files below a folder, "/"-separated, sorted; links are reported.
@@ -158,7 +145,6 @@ runModuleCheck("ftp", async ({ opt, out, root, base, context }) => {
   context.on("request", onRequest);
   log("opening the site fetched from the server");
   const pp = await openSite(context, `${base}/fetched/index.html`);
-  await lastReport(pp, (r) => r.event === "ready");
   const report = await settledReport(pp);
   log(`fetched site ready: "${report.title}", menu ${report.menu.map((m) => m.caption).join(" | ")}`);
   checkShown(report, docF);

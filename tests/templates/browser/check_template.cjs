@@ -15,7 +15,7 @@
 
 const {
   assert, fs, path, childProcess, args, log, readDocument, prepareSite, serve, startBrowser, openSite, lastReport,
-  waitReport, clickStage, clickItem, visible, checkShown, checkPage,
+  settledReport, waitReport, clickStage, clickItem, visible, checkShown, checkPage,
 } = require("./browser_common.cjs");
 
 async function main() {
@@ -47,7 +47,7 @@ async function main() {
     const doc1 = readDocument(path.join(site1, "index.xml"));
     log("opening the original site");
     const page = await openSite(context, `${base}/first/original/index.html`);
-    let report = await lastReport(page, (r) => r.event === "ready");
+    let report = await settledReport(page);
     log(`ready: "${report.title}", menu ${report.menu.map((m) => m.caption).join(" | ")}`);
     checkShown(report, doc1);
     const firstMain = visible(doc1.mainItems).find((m) => m.type === "content");
@@ -108,7 +108,7 @@ async function main() {
     const doc2 = readDocument(path.join(site2, "index.xml"));
     log("opening the changed site");
     const page2 = await openSite(context, `${base}/second/original/index.html`);
-    report = await lastReport(page2, (r) => r.event === "ready");
+    report = await settledReport(page2);
     log(`ready: "${report.title}", menu ${report.menu.map((m) => m.caption).join(" | ")}, hints ${report.hints}`);
     assert.equal(report.title, "Lantern Bay Gallery");
     assert.ok(!report.menu.some((m) => m.id === 4), "the hidden item is not shown");
@@ -121,7 +121,7 @@ async function main() {
       if (variant === "original" || !fs.existsSync(path.join(path.dirname(site1), variant, "index.html"))) continue;
       const doc = readDocument(path.join(path.dirname(site1), variant, "index.xml"));
       const p = await openSite(context, `${base}/first/${variant}/index.html`);
-      report = await lastReport(p, (r) => r.event === "ready");
+      report = await settledReport(p);
       log(`variant ${variant} ready: "${report.title}"`);
       checkShown(report, doc);
       await p.locator("ruffle-object, ruffle-embed, ruffle-player").first().screenshot({ path: path.join(out, `template-1001-${variant}.png`) });
@@ -152,7 +152,7 @@ async function main() {
     context.on("request", onRequest);
     log("opening the published folder");
     const pp = await openSite(context, `${base}/published/index.html`);
-    report = await lastReport(pp, (r) => r.event === "ready");
+    report = await settledReport(pp);
     log(`published ready: "${report.title}", menu ${report.menu.map((m) => m.caption).join(" | ")}`);
     checkShown(report, docP);
     checkPage(report, docP, visible(docP.mainItems).find((m) => m.type === "content").id, 0);
