@@ -170,7 +170,9 @@ class TestFtpModule : public WindowTest {
           QCOMPARE(u.lblRemoteFolder->text(), QStringLiteral("/"));
           QCOMPARE(u.LocalFileCount, int(siteFiles.size()));
           QVERIFY(!u.tntlbLocal->isEnabled());
-          QVERIFY(!u.tntlbLocal->findItems(QStringLiteral("/zqcontent/zqprogallery/media/pics/photo.jpg"), Qt::MatchExactly).isEmpty());
+          QVERIFY(!u.tntlbLocal
+                       ->findItems(QStringLiteral("/zqcontent/zqprogallery/media/pics/photo.jpg"), Qt::MatchExactly)
+                       .isEmpty());
           // Folders first.
           QCOMPARE(Names(u.lvRemote), (QStringList{QStringLiteral("public_html"), QStringLiteral("readme.txt")}));
           QVERIFY(u.tntlbFolderStatus->isHidden());

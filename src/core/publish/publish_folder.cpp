@@ -228,7 +228,8 @@ std::vector<std::string> CopyReferencedFiles(SiteCopier& copier, const fs::path&
   if (contactForm)
     copier.CopyTree(workDir / content / kContactContentFolder, content + "/" + kContactContentFolder);
   for (const char* module : kModuleContentFolders) {
-    if (fs::is_directory(workDir / content / module, ec)) copier.CopyTree(workDir / content / module, content + "/" + module);
+    if (fs::is_directory(workDir / content / module, ec))
+      copier.CopyTree(workDir / content / module, content + "/" + module);
   }
   return copied;
 }

@@ -86,7 +86,8 @@ bool CopyContents(int in, int out, off_t size) {
 FileCopy CopyRegularFile(const fs::path& source, const fs::path& target) {
   // O_NONBLOCK: a named pipe in place of either file must not hang the copy.
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (in.get() < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileCopy::NoSource : FileCopy::Failed;
+  if (in.get() < 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileCopy::NoSource : FileCopy::Failed;
   struct stat from {};
   if (::fstat(in.get(), &from) != 0) return FileCopy::Failed;
   if (!S_ISREG(from.st_mode)) return FileCopy::NoSource;

@@ -146,8 +146,11 @@ constexpr Entry kEnglishMessages[] = {
     {123, "The local web server for the preview could not be started."},
     {124, "The site in [%s] is incomplete. These files could not be written:%s"},
     {125, "... and %s more"},
-    {126, "[%s] already holds other files. Publish the site into it anyway? Files with the same names will be replaced."},
-    {127, "The site cannot be published into [%s]: it is the project's working folder, lies inside it or contains it. Please choose or make another folder."},
+    {126,
+     "[%s] already holds other files. Publish the site into it anyway? Files with the same names will be replaced."},
+    {127,
+     "The site cannot be published into [%s]: it is the project's working folder, lies inside it or contains it. "
+     "Please choose or make another folder."},
     {128, "The site to upload has been written to [%s]. Upload everything in that folder with your FTP program."},
 };
 

@@ -97,8 +97,8 @@ runModuleCheck("ftp", async ({ opt, out, root, base, context }) => {
   const fetched = path.join(root, "fetched");
   try {
     log(`FTP server on 127.0.0.1:${port}`);
-    runTool(opt["ftp-tool"], [app, path.join(app, "templates", "pro", "1001", "original"), work, data, String(port), USER,
-                              PASSWORD]);
+    const variant = path.join(app, "templates", "pro", "1001", "original");
+    runTool(opt["ftp-tool"], [app, variant, work, data, String(port), USER, PASSWORD]);
     childProcess.execFileSync("/usr/bin/python3", ["-c", FETCH, "127.0.0.1", String(port), USER, PASSWORD, fetched],
                               { stdio: "inherit" });
   } finally {
