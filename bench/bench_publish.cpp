@@ -1,8 +1,10 @@
 // Publishes a generated site of about 200 MB (1,200 referenced pictures and
 // movies, two module folders with 600 more files) into an empty folder and
 // copies the same files with "cp -r", and prints how long publishing takes
-// compared to the copy (below 1.00: publishing is faster). Each step runs
-// three times into a fresh folder; the best time counts.
+// compared to the copy (below 1.00: publishing is faster). The two take turns,
+// five times each, each into a fresh folder after the disk has caught up
+// with the writes before (sync); the best time of each counts, so that a
+// busy moment of the machine weighs on neither alone.
 //
 //   bench_publish [scratch folder]
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "core/design/html_page.h"
 #include "core/document/project.h"
@@ -26,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kMainItems = 200;      // each with a content image and an external file
 constexpr int kSubItemsPerMain = 4;  // each with a content image
 
@@ -88,19 +93,27 @@ std::uint64_t GenerateSite(const fs::path& site) {
   return total;
 }
 
-double Best(const std::function<void()>& prepare, const std::function<bool()>& step, const char* what) {
+struct Step {
+  const char* what;
+  std::function<void()> prepare;
+  std::function<bool()> run;
   double best = 1e100;
+};
+
+void RunInTurns(std::vector<Step>& steps) {
   for (int run = 0; run < kRuns; ++run) {
-    prepare();
-    const auto start = std::chrono::steady_clock::now();
-    if (!step()) {
-      std::fprintf(stderr, "%s failed\n", what);
-      std::exit(1);
+    for (Step& step : steps) {
+      step.prepare();
+      ::sync();
+      const auto start = std::chrono::steady_clock::now();
+      if (!step.run()) {
+        std::fprintf(stderr, "%s failed\n", step.what);
+        std::exit(1);
+      }
+      step.best = std::min(step.best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  std::printf("  %-22s %7.3f s\n", what, best);
-  return best;
+  for (const Step& step : steps) std::printf("  %-22s %7.3f s\n", step.what, step.best);
 }
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -140,14 +153,17 @@ int main(int argc, char** argv) {
   request.AppDir = scratch / "app";
 
   const fs::path published = scratch / "published", copied = scratch / "copied";
-  const double publish = Best([&] { fs::remove_all(published), fs::create_directories(published); }, [&] {
-    request.Target = published;
-    trelvo::PublishSite(project, settings, request);
-    return true;
-  }, "publish (ours)");
-  const double copy = Best([&] { fs::remove_all(copied); }, [&] {
-    return std::system(("cp -r " + Quote(site) + " " + Quote(copied)).c_str()) == 0;
-  }, "cp -r");
+  std::vector<Step> steps = {
+      {"publish (ours)", [&] { fs::remove_all(published), fs::create_directories(published); },
+       [&] {
+         request.Target = published;
+         return trelvo::PublishSite(project, settings, request).NotWritten.empty();
+       }},
+      {"cp -r", [&] { fs::remove_all(copied); },
+       [&] { return std::system(("cp -r " + Quote(site) + " " + Quote(copied)).c_str()) == 0; }},
+  };
+  RunInTurns(steps);
+  const double publish = steps[0].best, copy = steps[1].best;
 
   // Everything of the site arrived, and the page besides.
   const std::size_t publishedFiles = Count(published).first;

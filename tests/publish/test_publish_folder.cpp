@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,11 @@
 
 #include "core/design/html_page.h"
 #include "core/document/project.h"
+#include "core/modules/contact_form.h"
 #include "core/preview/host_page.h"
 #include "core/preview/web_player.h"
 #include "core/publish/publish_folder.h"
+#include "core/publish/site_copy.h"
 #include "core/settings/app_settings.h"
 #include "core/templates/template_library.h"
 #include "support/test_support.h"
@@ -41,6 +46,14 @@ pugi::xml_document LoadDocument(const fs::path& file) {
   pugi::xml_document doc;
   EXPECT_TRUE(doc.load_file(file.c_str())) << file;
   return doc;
+}
+
+// The document without the blanks between elements, which saving the same
+// document again may place differently.
+std::string Canonical(const fs::path& file) {
+  std::ostringstream out;
+  LoadDocument(file).save(out, "", pugi::format_raw);
+  return out.str();
 }
 
 // The references of template 1001's own document, in publishing order: site
@@ -265,15 +278,213 @@ TEST_F(PublishFolder, ReferencesOutsideTheSiteFolderAreNotCopied) {
   fs::create_directories(nested);
   const std::vector<std::string> copied =
       CopyReferencedFiles(work_, nested, project_->Doc, "../../secret.txt", false);
-  EXPECT_EQ(std::count(copied.begin(), copied.end(), "zqcontent/../zqcontent/inner.jpg"), 0)
-      << "no folder zqcontent below the target yet";
-  fs::create_directories(nested / "zqcontent");
-  const std::vector<std::string> again = CopyReferencedFiles(work_, nested, project_->Doc, "../../secret.txt", false);
+  // The folder of a file inside the site is made for it.
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "zqcontent/../zqcontent/inner.jpg"), 1);
   EXPECT_EQ(ReadFile(nested / "zqcontent/inner.jpg"), "inner");
-  for (const std::string& ref : again) EXPECT_EQ(ref.find("secret"), std::string::npos) << ref;
+  for (const std::string& ref : copied) EXPECT_EQ(ref.find("secret"), std::string::npos) << ref;
   EXPECT_FALSE(fs::exists(target_ / "secret.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "published" / "secret.txt"));
   EXPECT_EQ(ReadFile(dir_ / "secret.txt"), "outside the site");
+}
+
+TEST_F(PublishFolder, PublishedDocumentCarriesNoContactSettings) {
+  // The form switched on with the owner's address, as its window saves it.
+  TContactFormSetting form;
+  form.IsSetup = true;
+  form.MailTo = "owner@example.com";
+  form.MailSubject = "From the site";
+  WriteContactFormSetting(*project_, form);
+  ASSERT_NE(ReadFile(work_ / "index.xml").find("owner@example.com"), std::string::npos);
+  const std::string working = Canonical(work_ / "index.xml");
+
+  Publish(false, true);
+
+  const std::string published = ReadFile(target_ / "index.xml");
+  EXPECT_EQ(published.find("contactformsetting"), std::string::npos);
+  EXPECT_EQ(published.find("owner@example.com"), std::string::npos);
+  EXPECT_EQ(ReadFile(target_ / "index.html").find("owner@example.com"), std::string::npos);
+  // Everything else of the document is published.
+  EXPECT_STREQ(LoadDocument(target_ / "index.xml").select_node("/template/main/title").node().text().get(),
+               "Harbour Lights Studio");
+  // The working document keeps the settings where they were: saved again it
+  // is the same document.
+  EXPECT_EQ(ReadContactFormSetting(*project_).MailTo, "owner@example.com");
+  project_->Save(false);
+  EXPECT_EQ(Canonical(work_ / "index.xml"), working);
+  EXPECT_NE(ReadFile(work_ / "index.xml").find("owner@example.com"), std::string::npos);
+}
+
+TEST_F(PublishFolder, FilesThatCannotBeWrittenAreListed) {
+  WriteFile(dir_ / "outside.swf", "not the site's");
+  struct Case {
+    const char* name;
+    std::function<void()> block;  // makes the target refuse the file
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"a folder in the way", [&] { fs::create_directories(target_ / "zqcontent/logo.jpg"); }, "zqcontent/logo.jpg"},
+      {"a link in the way", [&] { fs::create_symlink(dir_ / "outside.swf", target_ / "index.swf"); }, "index.swf"},
+      {"a link instead of a module folder",
+       [&] {
+         fs::create_directories(target_ / "zqcontent");
+         fs::create_directories(dir_ / "linked");
+         fs::create_directory_symlink(dir_ / "linked", target_ / "zqcontent/zqpromusic");
+       },
+       "zqcontent/zqpromusic/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    c.block();
+    const PublishResult result = Publish();
+    EXPECT_EQ(result.NotWritten, std::vector<std::string>{c.listed});
+    // Everything else is there, and nothing outside the target changed.
+    EXPECT_TRUE(fs::exists(target_ / "index.xml"));
+    EXPECT_TRUE(fs::exists(target_ / "zqcontent/side.jpg"));
+    EXPECT_EQ(ReadFile(dir_ / "outside.swf"), "not the site's");
+    EXPECT_FALSE(fs::exists(dir_ / "linked/music.xml"));
+  }
+}
+
+TEST_F(PublishFolder, ReadOnlyEarlierCopyIsListed) {
+  // The earlier publish left a read-only movie, which only the owner's
+  // rights keep (root writes it anyway).
+  WriteFile(target_ / "index.swf", "the old movie");
+  testsupport::GiveToUnprivileged(dir_.path());
+  fs::permissions(target_ / "index.swf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::optional<std::string> listed = testsupport::RunUnprivileged([&] {
+    std::string text;
+    for (const std::string& file : Publish().NotWritten) text += file + ";";
+    return text;
+  });
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(*listed, "index.swf;");
+  EXPECT_EQ(ReadFile(target_ / "index.swf"), "the old movie");
+  EXPECT_TRUE(fs::exists(target_ / "zqcontent/logo.jpg"));
+}
+
+TEST_F(PublishFolder, StagedUploadIsTheFolderPublishAndNothingElse) {
+  WriteFile(dir_ / "elsewhere/keep.txt", "not to be emptied");
+  WriteFile(dir_ / "elsewhere/private.txt", "never published");
+  fs::create_symlink(dir_ / "elsewhere/private.txt", work_ / "zqcontent/zqprogallery/linked.jpg");
+  project_->SetAttribute("/template/showhint", "value", "on");
+  const PublishResult published = Publish(false, true);
+  ASSERT_TRUE(published.NotWritten.empty());
+
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> before;  // what the staging folder is before
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}},
+      {"with an earlier upload", [](const fs::path& staging) { WriteFile(staging / "old/gone.jpg", "old"); }},
+      {"a link", [&](const fs::path& staging) { fs::create_directory_symlink(dir_ / "elsewhere", staging); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path staging = dir_ / "data" / kUploadFolder;
+    fs::remove_all(dir_ / "data");
+    fs::create_directories(dir_ / "data");
+    c.before(staging);
+    PublishRequest request;
+    request.Target = staging;
+    request.AppDir = app_;
+    request.ContactForm = true;
+    const PublishResult staged = StageSite(*project_, settings_, request);
+    EXPECT_TRUE(staged.NotWritten.empty());
+    EXPECT_FALSE(fs::is_symlink(staging));
+    EXPECT_EQ(FilesBelow(staging), FilesBelow(target_));
+    for (const std::string& file : FilesBelow(staging))
+      EXPECT_EQ(file == "index.xml" ? Canonical(staging / file) : ReadFile(staging / file),
+                file == "index.xml" ? Canonical(target_ / file) : ReadFile(target_ / file)) << file;
+    EXPECT_EQ(ReadFile(dir_ / "elsewhere/keep.txt"), "not to be emptied");
+  }
+  EXPECT_FALSE(fs::exists(target_ / "zqcontent/zqprogallery/linked.jpg"));
+  EXPECT_TRUE(fs::exists(target_ / "zqcontent/zqcontact/index.htm"));
+  EXPECT_TRUE(fs::exists(target_ / "ruffle/ruffle.js"));
+  EXPECT_EQ(project_->GetAttribute("/template/showhint", "value"), "on");
+}
+
+TEST(PublishTarget, WhatAFolderIsAsTarget) {
+  TempDir dir;
+  const fs::path work = dir / "data/tmp";
+  fs::create_directories(work / "zqcontent");
+  fs::create_directories(dir / "empty");
+  WriteFile(dir / "earlier/index.html", "<html></html>");
+  WriteFile(dir / "earlier/index.xml", "<template version=\"2\"/>");
+  WriteFile(dir / "earlier/holiday.jpg", "the user's own file");
+  WriteFile(dir / "documents/letter.txt", "the user's own file");
+  WriteFile(dir / "other-xml/index.html", "<html></html>");
+  WriteFile(dir / "other-xml/index.xml", "<feed/>");
+  fs::create_directory_symlink(work, dir / "link-to-work");
+  struct Case {
+    fs::path folder;
+    PublishTarget expected;
+  };
+  const Case cases[] = {
+      {dir / "empty", PublishTarget::Usable},
+      {dir / "earlier", PublishTarget::Usable},
+      {dir / "documents", PublishTarget::ForeignFiles},
+      {dir / "other-xml", PublishTarget::ForeignFiles},
+      {work, PublishTarget::WorkingFolder},
+      {fs::path(work.string() + "/"), PublishTarget::WorkingFolder},
+      {work / "zqcontent", PublishTarget::WorkingFolder},
+      {dir / "data", PublishTarget::WorkingFolder},
+      {dir.path(), PublishTarget::WorkingFolder},
+      {"/", PublishTarget::WorkingFolder},
+      {dir / "link-to-work", PublishTarget::WorkingFolder},
+      {dir / "data/tmp/../tmp", PublishTarget::WorkingFolder},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckPublishTarget(c.folder, work), c.expected) << c.folder;
+  EXPECT_TRUE(IsPublishedSite(dir / "earlier"));
+  EXPECT_FALSE(IsPublishedSite(dir / "other-xml"));
+}
+
+TEST(PublishTarget, DialogStartAndOwnFolder) {
+  TempDir dir;
+  const fs::path home = dir / "home";
+  const fs::path work = dir / "data/tmp";
+  fs::create_directories(work);
+  fs::create_directories(home / "published");
+  WriteFile(home / "documents/letter.txt", "the user's own file");
+  // The last publish folder while it can take the site; never the home folder.
+  EXPECT_EQ(PublishDialogStart((home / "published").string() + "/", home, work), home / "published");
+  EXPECT_EQ(PublishDialogStart(home.string(), home, work), fs::path());
+  EXPECT_EQ(PublishDialogStart((home / "documents").string(), home, work), fs::path());
+  EXPECT_EQ(PublishDialogStart(work.string(), home, work), fs::path());
+  EXPECT_EQ(PublishDialogStart((home / "gone").string(), home, work), fs::path());
+  EXPECT_EQ(PublishDialogStart("", home, work), fs::path());
+
+  const fs::path sites = home / "Trelvo Sites";
+  EXPECT_EQ(OwnPublishFolder(home, "/projects/Harbour Lights.zqp", "New Site"), sites / "Harbour Lights");
+  EXPECT_EQ(OwnPublishFolder(home, "", "New Site"), sites / "New Site");
+  EXPECT_EQ(OwnPublishFolder(home, "/projects/ .zqp", "New Site"), sites / "New Site");
+  EXPECT_EQ(OwnPublishFolder(home, "/projects/...zqp", "New Site"), sites / "New Site");
+  EXPECT_EQ(OwnPublishFolder(home, "/projects/a\tb.zqp", "New Site"), sites / "a_b");
+}
+
+TEST(SiteCopy, CopiesThroughNoLink) {
+  TempDir dir;
+  const std::string big = testsupport::RandomBytes(3'000'000, 7);
+  WriteFile(dir / "src/big.bin", big);
+  WriteFile(dir / "src/empty.bin", "");
+  WriteFile(dir / "outside.txt", "outside");
+  fs::create_symlink(dir / "outside.txt", dir / "src/link.txt");
+  fs::create_directories(dir / "out");
+  EXPECT_EQ(CopyRegularFile(dir / "src/big.bin", dir / "out/big.bin"), FileCopy::Copied);
+  EXPECT_EQ(ReadFile(dir / "out/big.bin"), big);
+  WriteFile(dir / "out/empty.bin", "longer before");
+  EXPECT_EQ(CopyRegularFile(dir / "src/empty.bin", dir / "out/empty.bin"), FileCopy::Copied);
+  EXPECT_EQ(ReadFile(dir / "out/empty.bin"), "");
+  EXPECT_EQ(CopyRegularFile(dir / "src/link.txt", dir / "out/link.txt"), FileCopy::NoSource);
+  EXPECT_EQ(CopyRegularFile(dir / "src/missing", dir / "out/missing"), FileCopy::NoSource);
+  EXPECT_EQ(CopyRegularFile(dir / "src", dir / "out/src"), FileCopy::NoSource);
+  fs::create_symlink(dir / "outside.txt", dir / "out/through.txt");
+  EXPECT_EQ(CopyRegularFile(dir / "src/big.bin", dir / "out/through.txt"), FileCopy::Failed);
+  EXPECT_EQ(ReadFile(dir / "outside.txt"), "outside");
+  EXPECT_FALSE(fs::exists(dir / "out/link.txt"));
+  EXPECT_FALSE(fs::exists(dir / "out/missing"));
 }
 
 TEST(PublishedReferences, NineStepsOnAHandWrittenDocument) {

@@ -96,13 +96,17 @@ class TestFtpModule : public WindowTest {
   }
 
   // The site's own files besides the document: a picture in a subfolder of a
-  // subfolder and a page.
+  // subfolder of a module's folder, which publishing takes along whole.
   void WriteSiteFiles(int bigFiles = 0, std::size_t bigSize = 0) {
-    WriteText(folders_.workDir / "index.html", "<html></html>");
-    WriteText(folders_.workDir / "media" / "pics" / "photo.jpg", testsupport::RandomBytes(5000, 1));
+    const fs::path module = folders_.workDir / "zqcontent" / "zqprogallery";
+    WriteText(module / "media" / "pics" / "photo.jpg", testsupport::RandomBytes(5000, 1));
     for (int i = 0; i < bigFiles; ++i)
-      WriteText(folders_.workDir / "big" / ("part" + std::to_string(i) + ".bin"), testsupport::RandomBytes(bigSize, i));
+      WriteText(module / "big" / ("part" + std::to_string(i) + ".bin"), testsupport::RandomBytes(bigSize, i));
   }
+
+  // What "Publish To FTP" hands the uploader: the published site, written
+  // into the data folder's upload folder.
+  fs::path Staged() const { return folders_.dataDir / "upload"; }
 
   fs::path LogFile() const {
     for (const auto& entry : fs::directory_iterator(folders_.ftpLogDir))
@@ -156,8 +160,8 @@ class TestFtpModule : public WindowTest {
     RunUploader(
         [&](TfrmFtpModule& u) {
           QCOMPARE(u.windowTitle(), QStringLiteral("Publish To FTP"));
-          // The command has written the document and the page already.
-          siteFiles = FilesBelow(folders_.workDir);
+          // The command has written the published site already.
+          siteFiles = FilesBelow(Staged());
           QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
           // The account as the window shows it: never the password.
           QCOMPARE(u.lblFtpServer->text(), QStringLiteral("127.0.0.1"));
@@ -166,7 +170,9 @@ class TestFtpModule : public WindowTest {
           QCOMPARE(u.lblRemoteFolder->text(), QStringLiteral("/"));
           QCOMPARE(u.LocalFileCount, int(siteFiles.size()));
           QVERIFY(!u.tntlbLocal->isEnabled());
-          QVERIFY(!u.tntlbLocal->findItems(QStringLiteral("/media/pics/photo.jpg"), Qt::MatchExactly).isEmpty());
+          QVERIFY(!u.tntlbLocal
+                       ->findItems(QStringLiteral("/zqcontent/zqprogallery/media/pics/photo.jpg"), Qt::MatchExactly)
+                       .isEmpty());
           // Folders first.
           QCOMPARE(Names(u.lvRemote), (QStringList{QStringLiteral("public_html"), QStringLiteral("readme.txt")}));
           QVERIFY(u.tntlbFolderStatus->isHidden());
@@ -221,7 +227,7 @@ class TestFtpModule : public WindowTest {
           // The server folder after the upload, folders first, and no more
           // browsing.
           QStringList topFolders, topFiles;
-          for (const auto& entry : fs::directory_iterator(folders_.workDir))
+          for (const auto& entry : fs::directory_iterator(Staged()))
             (entry.is_directory() ? topFolders : topFiles)
                 .append(QString::fromStdString(entry.path().filename().string()));
           QStringList listed = Names(u.lvRemote);
@@ -257,10 +263,10 @@ class TestFtpModule : public WindowTest {
           return dialog.result();
         });
 
-    // Every file of the working folder is on the server, byte for byte.
+    // Every file of the published site is on the server, byte for byte.
     const fs::path target = server_->Root() / "public_html" / "site";
     QCOMPARE(FilesBelow(target), siteFiles);
-    for (const std::string& file : siteFiles) QCOMPARE(ReadText(target / file), ReadText(folders_.workDir / file));
+    for (const std::string& file : siteFiles) QCOMPARE(ReadText(target / file), ReadText(Staged() / file));
 
     // The log of this use of the window.
     const QStringList log = LogMessages(LogFile());
@@ -297,7 +303,6 @@ class TestFtpModule : public WindowTest {
     // Slow enough that the upload is still running while the user closes.
     StartServer({testsupport::FtpTestTls::None, 64 * 1024});
     WriteSiteFiles(6, 128 * 1024);
-    const int total = int(FilesBelow(folders_.workDir).size());
     int numberAtClose = 0;
 
     RunUploader([&](TfrmFtpModule& u) {
@@ -326,7 +331,7 @@ class TestFtpModule : public WindowTest {
       QVERIFY(!u.isVisible());
     });
     messages_->answer = MsgResult::Ok;
-    QVERIFY(numberAtClose < total);
+    QVERIFY(numberAtClose < int(FilesBelow(Staged()).size()));
 
     // The worker finishes the file it was sending and stops; nothing more
     // goes up, nothing more is logged. The file shown at the close was either
@@ -413,9 +418,9 @@ class TestFtpModule : public WindowTest {
         answerKey);
     SetFtpAccountHook({});
     QCOMPARE(fingerprints.size(), 2);
-    const std::vector<std::string> siteFiles = FilesBelow(folders_.workDir);
+    const std::vector<std::string> siteFiles = FilesBelow(Staged());
     QCOMPARE(FilesBelow(target), siteFiles);
-    for (const std::string& file : siteFiles) QCOMPARE(ReadText(target / file), ReadText(folders_.workDir / file));
+    for (const std::string& file : siteFiles) QCOMPARE(ReadText(target / file), ReadText(Staged() / file));
   }
 
   void failedLogInShowsTheReason() {

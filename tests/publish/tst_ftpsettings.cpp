@@ -441,6 +441,10 @@ class TestFtpSettings : public WindowTest {
     w_->butFtp->click();
     QTRY_VERIFY(fs::exists(marker) && !ReadText(marker).empty());
     QCOMPARE(ReadText(marker), std::string("0\n"));
+    // The user is told which folder the program is to upload.
+    QCOMPARE(messages_->Texts().size(), 1);
+    QVERIFY(messages_->Texts().value(0).contains(QString::fromStdString((folders_.dataDir / "upload").string())));
+    messages_->messages.clear();
     QVERIFY(!fs::exists(fs::current_path() / "shell-ran"));
     QVERIFY(!fs::exists(folders_.dataDir / "shell-ran"));
   }

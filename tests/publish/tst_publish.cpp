@@ -1,6 +1,8 @@
 // File > Publish on a site made from the shipped template 1001: the question
-// about unsaved changes, the publish dialog with its folder tree and new
-// folders, the files written and the final question.
+// about unsaved changes, the publish dialog with its start folder, its folder
+// tree and new folders, the folders it refuses or asks about, the files
+// written, the files that could not be, and the final question; and what
+// "Publish To FTP" hands the uploader and the user's own FTP program.
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,9 +22,12 @@
 
 #include "app/mainwindow/frmmain.h"
 #include "app/preview/preview.h"
+#include "app/publish/frmftpmodule.h"
 #include "app/publish/frmnewfolder.h"
 #include "app/publish/frmpublish.h"
+#include "core/modules/contact_form.h"
 #include "core/preview/host_page.h"
+#include "core/publish/publish_folder.h"
 #include "core/templates/template_library.h"
 #include "support/app_test_support.h"
 
@@ -64,6 +70,15 @@ class TestPublish : public WindowTest {
 
   std::string ReadPublished(const std::string& name) { return ReadText(target_ / name); }
 
+  fs::path Home() const { return fs::path(root_->path().toStdString()) / "home"; }
+  fs::path OwnFolder() const { return Home() / "Trelvo Sites" / "New Site"; }
+
+  // An earlier publish of a site in the target, with a file of the user's.
+  void EarlierPublish() {
+    WriteText(target_ / "index.html", "<html></html>");
+    WriteText(target_ / "index.xml", "<template version=\"2\"/>");
+  }
+
  private slots:
   void init() {
     QVERIFY(MakeFolders());
@@ -75,6 +90,9 @@ class TestPublish : public WindowTest {
     fs::copy_file(kShipped / "blank.html", folders_.appDir / "blank.html");
     target_ = fs::path(root_->path().toStdString()) / "published";
     fs::create_directories(target_);
+    // The dialog's own folders go below a home folder of the test's.
+    fs::create_directories(Home());
+    qputenv("HOME", QByteArray::fromStdString(Home().string()));
     QVERIFY(OpenWindow(MsgResult::No));
     opened_.clear();
     w_->Preview->OpenUrl = [this](const std::string& url) { opened_ << QString::fromStdString(url); };
@@ -86,6 +104,7 @@ class TestPublish : public WindowTest {
     QVERIFY(w_->menuMain_File_Publish->isEnabled());
     QVERIFY(w_->tbPublish->isEnabled());
     QVERIFY(w_->butPublish->isEnabled());
+    EarlierPublish();
     WriteText(target_ / "notes.txt", "the user's own file");
     const QUrl preview = w_->WB->url();
 
@@ -185,10 +204,231 @@ class TestPublish : public WindowTest {
     QCOMPARE(shownPath, Q(target_));
     QVERIFY(publishEnabled);
 
-    // A folder that has gone since: the home folder is shown instead.
+    // A folder that has gone since: the project's own folder is shown instead.
     w_->Settings.LastPublishFolder = (target_ / "gone").string() + "/";
     w_->butPublish->click();
-    QCOMPARE(shownPath, QDir::homePath());
+    QCOMPARE(shownPath, Q(OwnFolder()));
+  }
+
+  void startsInAFolderOfItsOwn_data() {
+    QTest::addColumn<QString>("last");  // the last publish folder, below the home folder
+    QTest::newRow("none") << QString();
+    QTest::newRow("the home folder") << QStringLiteral(".");
+    QTest::newRow("a folder of other files") << QStringLiteral("documents");
+  }
+
+  void startsInAFolderOfItsOwn() {
+    QFETCH(QString, last);
+    WriteText(Home() / "documents" / "letter.txt", "the user's own file");
+    w_->Settings.LastPublishFolder = last.isEmpty() ? std::string() : (Home() / last.toStdString()).string();
+    // Opened and cancelled: the folder made for it goes again.
+    QString shownPath;
+    bool madeWhileOpen = false;
+    {
+      DialogAnswer look([&](QDialog& dialog) {
+        shownPath = static_cast<TfrmPublish&>(dialog).txtPath->text();
+        madeWhileOpen = fs::is_directory(OwnFolder());
+        return int(QDialog::Rejected);
+      });
+      w_->butPublish->click();
+    }
+    QCOMPARE(shownPath, Q(OwnFolder()));
+    QVERIFY(madeWhileOpen);
+    QVERIFY(!fs::exists(Home() / "Trelvo Sites"));
+
+    // Enter on the dialog publishes there, and only there.
+    messages_->answer = MsgResult::No;
+    DialogAnswer enter([&](QDialog& dialog) {
+      dialog.show();
+      if (!QTest::qWaitForWindowExposed(&dialog)) return int(QDialog::Rejected);
+      QTest::keyClick(static_cast<TfrmPublish&>(dialog).stvLocation, Qt::Key_Return);
+      return dialog.result();
+    });
+    w_->butPublish->click();
+    QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("Project published in [%1], open HTML file in browser now?")
+                                                 .arg(Q(OwnFolder()))});
+    for (const char* file : {"index.html", "index.xml", "index.swf", "ruffle/ruffle.js"})
+      QVERIFY2(fs::exists(OwnFolder() / file), file);
+    QCOMPARE(ReadText(Home() / "documents" / "letter.txt"), std::string("the user's own file"));
+    QVERIFY(!fs::exists(Home() / "index.html"));
+    QVERIFY(!fs::exists(Home() / "documents" / "index.html"));
+  }
+
+  void asksBeforeAFolderOfOtherFiles_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No") << int(MsgResult::No);
+    QTest::newRow("Yes") << int(MsgResult::Yes);
+  }
+
+  void asksBeforeAFolderOfOtherFiles() {
+    QFETCH(int, answer);
+    WriteText(target_ / "letter.txt", "the user's own file");
+    messages_->answer = static_cast<MsgResult>(answer);
+    int result = -1;
+    DialogAnswer publish([&](QDialog& dialog) {
+      result = PublishInto(target_)(dialog);
+      return int(QDialog::Rejected);
+    });
+    w_->butPublish->click();
+    const QString question = QStringLiteral("[%1] already holds other files. Publish the site into it anyway? Files "
+                                            "with the same names will be replaced.")
+                                 .arg(Q(target_));
+    QCOMPARE(messages_->Texts().value(0), question);
+    QCOMPARE(messages_->messages.value(0).buttons, MsgButtons::YesNo);
+    const bool yes = answer == int(MsgResult::Yes);
+    QCOMPARE(fs::exists(target_ / "index.html"), yes);
+    QCOMPARE(result, yes ? int(QDialog::Accepted) : 0);  // No: the dialog stays open
+    QCOMPARE(ReadPublished("letter.txt"), std::string("the user's own file"));
+    if (yes) QCOMPARE(opened_, QStringList{Q(target_ / "index.html")});
+    // Published once, the folder is an earlier publish: no question again.
+    if (yes) {
+      messages_->messages.clear();
+      messages_->answer = MsgResult::No;
+      w_->butPublish->click();
+      QCOMPARE(messages_->Texts().size(), 1);
+      QVERIFY(messages_->Texts().value(0).startsWith(QStringLiteral("Project published in")));
+    }
+  }
+
+  void refusesTheWorkingFolder_data() {
+    QTest::addColumn<QString>("place");
+    QTest::newRow("the working folder") << QStringLiteral("work");
+    QTest::newRow("inside it") << QStringLiteral("inside");
+    QTest::newRow("containing it") << QStringLiteral("containing");
+  }
+
+  void refusesTheWorkingFolder() {
+    QFETCH(QString, place);
+    const fs::path chosen = place == QStringLiteral("work")     ? folders_.workDir
+                            : place == QStringLiteral("inside") ? folders_.workDir / "zqcontent"
+                                                                : folders_.dataDir;
+    const QString folder = Q(chosen);
+    const std::string page = ReadText(folders_.workDir / "index.html");
+    const std::string document = ReadText(folders_.workDir / "index.xml");
+    messages_->answer = MsgResult::Yes;
+    int result = -1;
+    DialogAnswer publish([&](QDialog& dialog) {
+      result = PublishInto(folder.toStdString())(dialog);
+      return int(QDialog::Rejected);
+    });
+    w_->butPublish->click();
+    QCOMPARE(result, 0);  // the dialog stays open
+    QCOMPARE(messages_->Texts(),
+             QStringList{QStringLiteral("The site cannot be published into [%1]: it is the project's working folder, "
+                                        "lies inside it or contains it. Please choose or make another folder.")
+                             .arg(folder)});
+    QCOMPARE(messages_->Types(), QList<MsgType>{MsgType::Warning});
+    QCOMPARE(ReadText(folders_.workDir / "index.html"), page);
+    QCOMPARE(ReadText(folders_.workDir / "index.xml"), document);
+    QVERIFY(!fs::exists(folder.toStdString() + "/ruffle"));
+    QVERIFY(!fs::exists(folders_.workDir / "zqcontent" / "index.html"));
+    QVERIFY(opened_.isEmpty());
+  }
+
+  void filesNotWrittenAreListedInsteadOfSuccess() {
+    {
+      DialogAnswer first(PublishInto(target_));
+      w_->butPublish->click();
+    }
+    messages_->messages.clear();
+    // Where the movie and a picture should go, something that cannot be
+    // replaced by a file.
+    fs::remove(target_ / "index.swf");
+    fs::create_directories(target_ / "index.swf");
+    fs::remove(target_ / "zqcontent" / "logo.jpg");
+    fs::create_directories(target_ / "zqcontent" / "logo.jpg" / "inner");
+    messages_->answer = MsgResult::Yes;
+    int result = -1;
+    DialogAnswer again([&](QDialog& dialog) {
+      result = PublishInto(target_)(dialog);
+      return int(QDialog::Rejected);
+    });
+    w_->butPublish->click();
+    QCOMPARE(result, 0);  // the dialog stays open
+    QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("The site in [%1] is incomplete. These files could not be "
+                                                            "written:\nindex.swf\nzqcontent/logo.jpg")
+                                                 .arg(Q(target_))});
+    QCOMPARE(messages_->Types(), QList<MsgType>{MsgType::Warning});
+    QVERIFY(opened_.isEmpty());
+  }
+
+  void publishToFtpSendsThePublishedSite_data() {
+    QTest::addColumn<bool>("ownProgram");
+    QTest::newRow("built-in uploader") << false;
+    QTest::newRow("own FTP program") << true;
+  }
+
+  void publishToFtpSendsThePublishedSite() {
+    QFETCH(bool, ownProgram);
+    const fs::path staged = folders_.dataDir / "upload";
+    // The form switched on with the owner's address, the grids shown, an
+    // earlier upload's leftovers in the upload folder.
+    fs::create_directory_symlink(kShipped / "zqcontact", folders_.appDir / "zqcontact");
+    trelvo::TContactFormSetting form;
+    form.IsSetup = true;
+    form.MailTo = "owner@example.com";
+    trelvo::WriteContactFormSetting(*w_->Project, form);
+    w_->GenerateContactPages(false);
+    w_->menuMain_View_ShowImageGrids->trigger();
+    QVERIFY(w_->menuMain_View_ShowImageGrids->isChecked());
+    WriteText(staged / "old.html", "from an earlier upload");
+
+    trelvo::TAppSettings& s = w_->Settings;
+    const fs::path marker = folders_.dataDir / "program-folder.txt";
+    if (ownProgram) {
+      const fs::path program = folders_.dataDir / "myftp";
+      WriteText(program, "#!/bin/sh\npwd > \"" + marker.string() + "\"\n");
+      fs::permissions(program, fs::perms::owner_all);
+      s.FtpOption = "custom";
+      s.FtpProgramPath = program.string();
+    } else {
+      s.FtpOption = "buildin";
+      s.FtpHost = "127.0.0.1";
+      s.FtpPort = "1";  // nothing listens there
+    }
+
+    // What the uploader gets, and the working folder meanwhile.
+    QString localFolder;
+    std::string workingForm, workingDocument;
+    DialogAnswer answer([&](QDialog& dialog) {
+      if (auto* uploader = qobject_cast<TfrmFtpModule*>(&dialog)) {
+        localFolder = uploader->lblLocalFolder->text();
+        workingForm = ReadText(folders_.workDir / "zqcontent" / "zqcontact" / "index.htm");
+        workingDocument = ReadText(folders_.workDir / "index.xml");
+        uploader->btnClose->click();
+      }
+      return dialog.result();
+    });
+    w_->tbPublishFtp->click();
+    if (ownProgram) {
+      QCOMPARE(messages_->Texts(),
+               QStringList{QStringLiteral("The site to upload has been written to [%1]. Upload everything in that "
+                                          "folder with your FTP program.")
+                               .arg(Q(staged))});
+      QTRY_VERIFY(fs::exists(marker) && !ReadText(marker).empty());
+      QCOMPARE(ReadText(marker), staged.string() + "\n");
+      messages_->messages.clear();
+    } else {
+      QCOMPARE(localFolder, Q(staged) + QLatin1Char('/'));
+      QVERIFY(workingForm.find("action=\"\"") != std::string::npos);
+      QVERIFY(workingDocument.find("<showhint value=\"on\"/>") != std::string::npos);
+    }
+
+    // The published output, and nothing else.
+    QVERIFY(!fs::exists(staged / "old.html"));
+    for (const char* file : {"index.html", "index.xml", "index.swf", "ruffle/ruffle.js", "zqcontent/logo.jpg",
+                             "zqcontent/zqcontact/index.htm", "zqcontent/zqcontact/submit.php"})
+      QVERIFY2(fs::exists(staged / file), file);
+    QVERIFY(ReadText(staged / "index.html").find("<script src=\"ruffle/ruffle.js\"></script>") != std::string::npos);
+    const std::string document = ReadText(staged / "index.xml");
+    QVERIFY(document.find("<showhint value=\"off\"/>") != std::string::npos);
+    QVERIFY(document.find("owner@example.com") == std::string::npos);
+    QVERIFY(ReadText(staged / "zqcontent/zqcontact/index.htm").find("action=\"submit.php\"") != std::string::npos);
+    // The working folder as the editor needs it, also after the command.
+    QVERIFY(ReadText(folders_.workDir / "zqcontent/zqcontact/index.htm").find("action=\"\"") != std::string::npos);
+    QVERIFY(ReadText(folders_.workDir / "index.xml").find("<showhint value=\"on\"/>") != std::string::npos);
+    QVERIFY(ReadText(folders_.workDir / "index.xml").find("owner@example.com") != std::string::npos);
+    QVERIFY(!fs::exists(folders_.workDir / "ruffle"));
   }
 
   void nodeWithoutFolderCannotBePublished() {
@@ -286,6 +526,7 @@ class TestPublish : public WindowTest {
 
   void failedSaveKeepsTheDialogOpen() {
     fs::create_directories(target_ / "index.xml");  // the document cannot go there
+    messages_->answer = MsgResult::Yes;  // into a folder of other files
     int result = -1;
     DialogAnswer answer([&](QDialog& dialog) {
       result = PublishInto(target_, /*autorun=*/true)(dialog);
@@ -293,7 +534,7 @@ class TestPublish : public WindowTest {
     });
     w_->butPublish->click();
     QCOMPARE(result, 0);  // not closed by the publish
-    QCOMPARE(messages_->Types(), QList<MsgType>{MsgType::Error});
+    QCOMPARE(messages_->Types(), (QList<MsgType>{MsgType::Confirmation, MsgType::Error}));
     QVERIFY(!fs::exists(target_ / "autorun.inf"));
     QCOMPARE(w_->Project->DocPath, folders_.workDir / "index.xml");
     QVERIFY(opened_.isEmpty());

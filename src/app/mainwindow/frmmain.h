@@ -21,6 +21,7 @@
 #include "core/common/folders.h"
 #include "core/document/project.h"
 #include "core/modules/modules.h"
+#include "core/publish/publish_folder.h"
 #include "core/design/site_texts.h"
 #include "core/settings/secret_store.h"
 #include "core/document/text_edit.h"
@@ -165,6 +166,10 @@ class TfrmMain : public QMainWindow {
   void GenerateContactPages(bool publishMode);
   // The contact form is switched on: publishing takes its pages along.
   bool ContactFormSwitchedOn() const;
+  // ---- publishing ----
+  // What a publish of the open site into target needs from this window
+  // (frmmain_publish.cpp); every destination is written from it.
+  trelvo::PublishRequest PublishRequestFor(const std::filesystem::path& target) const;
 
   // ---- menu tree and item editor ----
   // The selection-change procedure: stores the edited text, loads the
@@ -583,8 +588,12 @@ class TfrmMain : public QMainWindow {
   void UpdateIntroBoxes();
   void UpgradeSiteObjects();
   void ResetMainInfoFields();
-  // The built-in uploader with the account of the settings (frmmain_ftp.cpp).
-  void RunFtpUploader();
+  // The published site written into the data folder's upload folder, with
+  // the contact pages in publish mode meanwhile (frmmain_ftp.cpp); empty
+  // after a failure, which is reported.
+  std::filesystem::path StageUpload();
+  // The built-in uploader with the account of the settings, sending localRoot.
+  void RunFtpUploader(const std::filesystem::path& localRoot);
   // The line of the FTP settings about where the password is kept.
   QString FtpPasswordNote() const;
   // Edit > "Site Title" and the like: the field on "Main Information".

@@ -33,3 +33,12 @@ void TfrmMain::butPublishClick() {
   }
   GenerateContactPages(false);
 }
+
+trelvo::PublishRequest TfrmMain::PublishRequestFor(const std::filesystem::path& target) const {
+  trelvo::PublishRequest request;
+  request.Target = target;
+  request.AppDir = Folders.appDir;
+  request.ContactForm = ContactFormSwitchedOn();
+  request.PageBackgroundImage = PageBackgroundImage();
+  return request;
+}

@@ -88,11 +88,40 @@ const trelvo::TextTables& TfrmPublish::Texts() const { return main_.Texts; }
 
 void TfrmPublish::TntFormCreate() {
   setMinimumSize(size());
-  // The target starts as the last publish folder while it exists; the tree
-  // shows it, or the home folder when there is none.
-  target_ = trelvo::StartPublishFolder(main_.Settings.LastPublishFolder);
-  SelectFolder(target_.empty() ? PathFromQ(QDir::homePath()) : target_);
+  // The target starts as the last publish folder while it can take the site
+  // as it is; otherwise as a folder of the project's own, made for it. The
+  // home folder itself, where one Enter would scatter the site among the
+  // user's files, is never the start.
+  const fs::path home = PathFromQ(QDir::homePath());
+  target_ = trelvo::PublishDialogStart(main_.Settings.LastPublishFolder, home, main_.Folders.workDir);
+  if (target_.empty()) {
+    const fs::path own = trelvo::OwnPublishFolder(home, main_.Project ? main_.Project->ProjectFile : std::string(),
+                                                  main_.Texts.Caption(trelvo::cap::kNewSite));
+    if (MakeOwnFolder(own)) target_ = own;
+  }
+  SelectFolder(target_.empty() ? home : target_);
   stvLocationChange();
+}
+
+bool TfrmPublish::MakeOwnFolder(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> missing;
+  for (fs::path above = folder; !above.empty() && !fs::exists(above, ec); above = above.parent_path()) {
+    missing.push_back(above);
+    if (above == above.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!fs::create_directory(*it, ec)) return fs::is_directory(folder, ec);
+    madeFolders_.push_back(*it);
+  }
+  return fs::is_directory(folder, ec);
+}
+
+TfrmPublish::~TfrmPublish() {
+  // A folder made for the dialog and left empty goes again; removing a
+  // folder that is not empty fails and keeps it.
+  std::error_code ec;
+  for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) fs::remove(*it, ec);
 }
 
 int TfrmPublish::Execute() {
@@ -165,12 +194,23 @@ void TfrmPublish::btnNewFolderClick() {
 
 void TfrmPublish::btnPublishClick() {
   if (target_.empty()) return;
-  trelvo::PublishRequest request;
-  request.Target = target_;
-  request.AppDir = main_.Folders.appDir;
+  const std::string target = target_.string();
+  switch (trelvo::CheckPublishTarget(target_, main_.Folders.workDir)) {
+    case trelvo::PublishTarget::WorkingFolder:
+      // The site would overwrite or nest into the files the editor works on.
+      ShowMessage(trelvo::FormatText(main_.Texts.Message(trelvo::msg::kPublishIntoWorkingFolder), {target}),
+                  MsgType::Warning, MsgButtons::Ok);
+      return;
+    case trelvo::PublishTarget::ForeignFiles:
+      if (ShowMessage(trelvo::FormatText(main_.Texts.Message(trelvo::msg::kPublishIntoForeignFolder), {target}),
+                      MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+      break;
+    case trelvo::PublishTarget::Usable:
+      break;
+  }
+  trelvo::PublishRequest request = main_.PublishRequestFor(target_);
   request.Autorun = cbAutorun->isChecked();
-  request.ContactForm = main_.ContactFormSwitchedOn();
-  request.PageBackgroundImage = main_.PageBackgroundImage();
   trelvo::PublishResult result;
   try {
     result = trelvo::PublishSite(*main_.Project, main_.Settings, request);
@@ -180,7 +220,13 @@ void TfrmPublish::btnPublishClick() {
     ShowErrorReport(error);
     return;
   }
-  const std::string target = target_.string();
+  if (!result.NotWritten.empty()) {
+    // Never reported as published: the folder holds an incomplete site, and
+    // the dialog stays open to publish again or elsewhere.
+    ShowMessage(trelvo::NotWrittenMessage(main_.Texts, target_, result.NotWritten), MsgType::Warning,
+                MsgButtons::Ok);
+    return;
+  }
   if (result.LauncherMissing)
     ShowMessage(trelvo::FormatText(main_.Texts.Message(trelvo::msg::kAutorunLauncherMissing), {target}),
                 MsgType::Warning, MsgButtons::Ok);

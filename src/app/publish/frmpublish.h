@@ -1,6 +1,8 @@
 // "Publish": the folder the open site is written into, chosen in a tree of
 // the file system's folders, with an optional autorun.inf for a CD-ROM. The
-// writing itself is the core's PublishSite.
+// writing itself is the core's PublishSite; the dialog refuses the working
+// folder, asks before a folder with other files, and lists the files that
+// could not be written instead of reporting success.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +27,11 @@ class TfrmPublish : public QDialog {
 
  public:
   // The target starts as the settings' last publish folder when it still
-  // exists; the tree shows it selected (the home folder without one).
+  // exists and can take the site, else as the project's own folder below
+  // "~/Trelvo Sites", made for it; the tree shows it selected.
   explicit TfrmPublish(TfrmMain& main);
+  // Removes the folders made for the start that stayed empty.
+  ~TfrmPublish() override;
 
   // Loads the dialog's texts and runs it modally (through ExecDialog, so
   // that tests can drive it); returns its result.
@@ -64,10 +69,14 @@ class TfrmPublish : public QDialog {
   // the user works in the tree.
   void KeepSelectionInView();
   void StopKeepingInView();
+  // Makes the folder and the missing ones above it, remembering each; true
+  // when the folder is there.
+  bool MakeOwnFolder(const std::filesystem::path& folder);
 
   TfrmMain& main_;
   std::filesystem::path target_;
   QString publishedText_;      // "Project published in [%s], ..."
   QString cannotPublishText_;  // "%s (Cannot Publish)"
   std::vector<QMetaObject::Connection> keepInView_;
+  std::vector<std::filesystem::path> madeFolders_;  // top first
 };

@@ -144,6 +144,14 @@ constexpr Entry kEnglishMessages[] = {
     {121, "%s cannot be converted. (%s)"},
     {122, "%s cannot be written: %s"},
     {123, "The local web server for the preview could not be started."},
+    {124, "The site in [%s] is incomplete. These files could not be written:%s"},
+    {125, "... and %s more"},
+    {126,
+     "[%s] already holds other files. Publish the site into it anyway? Files with the same names will be replaced."},
+    {127,
+     "The site cannot be published into [%s]: it is the project's working folder, lies inside it or contains it. "
+     "Please choose or make another folder."},
+    {128, "The site to upload has been written to [%s]. Upload everything in that folder with your FTP program."},
     {132, "This is a preview: nothing is sent from this page. Messages are sent from the published site, "
           "on a web server with PHP."},
     // Trust in servers.
@@ -221,6 +229,8 @@ constexpr Entry kEnglishCaptions[] = {
     {69, "Ruffle web player %s"},
     {70, "(%s of %s)"},
     {71, "it is not a folder"},
+    // The publish dialog's folder for a project without a name.
+    {72, "New Site"},
     // Trust in servers.
     {81, "The connection is encrypted (%s)."},
     {82, "The connection is not encrypted: the password and the files cross the network readable."},

@@ -143,6 +143,11 @@ inline constexpr int kCannotConvert = 120;
 inline constexpr int kCannotConvertBecause = 121;
 inline constexpr int kConvertedNotWritten = 122;
 inline constexpr int kPreviewServerNotStarted = 123;
+inline constexpr int kNotWritten = 124;
+inline constexpr int kMoreNotWritten = 125;
+inline constexpr int kPublishIntoForeignFolder = 126;
+inline constexpr int kPublishIntoWorkingFolder = 127;
+inline constexpr int kUploadFolderForProgram = 128;
 // The contact form's page while the site is edited.
 inline constexpr int kContactFormPreviewOnly = 132;
 // Trust in servers.
@@ -192,6 +197,7 @@ inline constexpr int kConnectionEncrypted = 81;
 inline constexpr int kConnectionNotEncrypted = 82;
 inline constexpr int kCertificateUntrustedIssuer = 83;
 inline constexpr int kCertificateOtherName = 84;
+inline constexpr int kNewSite = 72;
 }  // namespace cap
 
 namespace filt {

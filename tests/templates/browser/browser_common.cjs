@@ -181,25 +181,24 @@ async function openSite(context, url) {
   return page;
 }
 
-// The movie's latest report once its site images have finished loading: the
-// movie becomes ready when its intro ends, and on a busy machine a picture may
-// still be on its way then (it reports "image" when it arrives).
-async function settledReport(page) {
-  await page.waitForFunction(
-    () => {
-      const r = window.trelvoReports[window.trelvoReports.length - 1];
-      return !r || !r.images || r.images.every((i) => i.state !== "loading");
-    },
-    null,
-    { timeout: 30000 }
-  );
-  return lastReport(page);
-}
-
 async function lastReport(page, predicate) {
   const reports = await page.evaluate(() => window.trelvoReports);
   const list = predicate ? reports.filter(predicate) : reports;
   return list[list.length - 1];
+}
+
+// The movie's last report once no picture of the shown page is still
+// loading: the movie reports again ("image") when one arrives, which on a busy
+// machine may be after "ready".
+async function settledReport(page) {
+  await page.waitForFunction(() => window.trelvoReports.some((r) => r.event === "ready"), null, { timeout: 60000 });
+  for (;;) {
+    const reports = await page.evaluate(() => window.trelvoReports);
+    const last = reports[reports.length - 1];
+    const loading = last.page.imageState === "loading" || last.images.some((i) => i.state === "loading");
+    if (!loading) return last;
+    await page.waitForFunction((n) => window.trelvoReports.length > n, reports.length, { timeout: 30000 });
+  }
 }
 
 async function waitReport(page, count, event) {
@@ -461,8 +460,8 @@ function runModuleCheck(module, body) {
 module.exports = {
   assert, fs, path, childProcess,
   STAGE_W, STAGE_H, args, log, cdata, attrs, section, items, readDocument, readGallery, plain,
-  copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport,
-  settledReport, waitReport, clickStage,
+  copyTree, prepareSite, serve, startBrowser, runTool, player, openSite, lastReport, settledReport, waitReport,
+  clickStage,
   waitModuleReport, moduleReportCount, clickBox, clickItem, visible, checkShown, checkPage, openModuleItem,
   moduleSizes, setModuleSize, reopenModuleItem, waitModuleLayout, checkModuleLayout, runModuleCheck,
 };

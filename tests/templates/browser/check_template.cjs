@@ -15,8 +15,7 @@
 
 const {
   assert, fs, path, childProcess, args, log, readDocument, prepareSite, serve, startBrowser, openSite, lastReport,
-  settledReport,
-  waitReport, clickStage, clickItem, visible, checkShown, checkPage,
+  settledReport, waitReport, clickStage, clickItem, visible, checkShown, checkPage,
 } = require("./browser_common.cjs");
 
 async function main() {

@@ -24,6 +24,11 @@ struct Site {
   trelvo::THtmlPageFields fields;
 };
 
+// Copies the variant into the working folder as the new-site wizard does and
+// opens the site there with the built-in web player on. Throws
+// std::runtime_error when the document cannot be read.
+void MakeSite(Site& site, const fs::path& app, const fs::path& variant, const fs::path& work);
+
 // Runs a tool called as
 //   <tool> <application folder> <variant folder> <working folder> <target folder>
 // The site is made and loaded, fill changes it (it may throw), and the site is
