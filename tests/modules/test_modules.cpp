@@ -347,6 +347,7 @@ TEST(ModuleRows, AFileIsUnsharedWhenNoOtherRowNamesIt) {
   };
   const Case cases[] = {
       {0, "a.jpg", false},  // row 1 names it too (blanks do not count)
+      {1, " a.jpg ", false},  // and the later row of the two: row 0 still shows it
       {2, "b.jpg", true},   // only a deleted row names it as well
       {2, "", false},       // no file at all
   };
