@@ -199,11 +199,4 @@ void RemoveChildElements(pugi::xml_node parent, const char* name) {
   for (pugi::xml_node child = parent.child(name); child; child = parent.child(name)) parent.remove_child(child);
 }
 
-std::string ElementText(pugi::xml_node element) {
-  std::string text;
-  for (pugi::xml_node child : element.children())
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-  return text;
-}
-
 }  // namespace trelvo

@@ -13,6 +13,8 @@
 
 #include <pugixml.hpp>
 
+#include "core/common/xml_text.h"
+
 #include "core/common/helpers.h"
 #include "core/document/project.h"
 
@@ -156,7 +158,5 @@ void SaveModuleXml(const pugi::xml_document& doc, const fs::path& file);
 void AppendLayout(pugi::xml_node node, const char* text);
 // Removes every child element named name of parent.
 void RemoveChildElements(pugi::xml_node parent, const char* name);
-// The text of the element's children (CDATA sections and plain text).
-std::string ElementText(pugi::xml_node element);
 
 }  // namespace trelvo
