@@ -66,6 +66,30 @@ std::string HtmlAttributeText(std::string_view text) {
 
 namespace trelvo {
 
+std::string FileReferenceAddress(std::string_view reference) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (reference.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(reference[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (startsWith("http://") || startsWith("https://")) return std::string(reference);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(reference.size());
+  for (const char ch : reference) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (std::isalnum(b) || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
 std::string HtmlPlainText(std::string_view html) {
   std::string text;
   bool blank = false;  // a blank is owed before the next word
