@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -220,6 +221,32 @@ class TestFonts : public WindowTest {
              "<b><p align=\"right\"><font size=\"14\" color=\"#FF0000\" face=\"" + chosen_.Face + "\">");
     QCOMPARE(CDataOf(after, "<title>"), CDataOf(before, "<title>"));
     QVERIFY(after.find("subtitle") == std::string::npos);
+  }
+
+  // Georgia is not installed on the test machines: the chooser shows a
+  // stand-in, which OK without a change must not store.
+  void okInTheFontDialogWithoutAChangeKeepsTheStyle() {
+    QVERIFY(!QFontDatabase::families().contains(QStringLiteral("Georgia")));
+    w_->Project->Save(false);
+    const std::string before = Document();
+    const TFontSettings fontsBefore = w_->Project->ProjectFonts;
+    int asked = 0;
+    DialogAnswer answer([&](QDialog& dialog) {
+      if (auto* fonts = qobject_cast<TfrmProFonts*>(&dialog)) {
+        fonts->findChild<QPushButton*>(QStringLiteral("butChangeFont_title"))->click();
+        fonts->butOK->click();
+      } else if (auto* font = qobject_cast<TFontColorDialog*>(&dialog)) {
+        ++asked;
+        font->butOK->click();
+      }
+      return dialog.result();
+    });
+    w_->tbFontStyle->click();
+    QCOMPARE(asked, 1);
+    QCOMPARE(w_->Project->ProjectFonts.Fonts[6], fontsBefore.Fonts[6]);
+    QCOMPARE(w_->Project->ProjectFonts.Fonts[6], (TMyFont{"Georgia", 28, 0xFFFFFF, true, false}));
+    w_->Project->Save(false);
+    QCOMPARE(CDataOf(Document(), "<title>"), CDataOf(before, "<title>"));
   }
 
   void applyToNewProjectsAcrossANewSite_data() {
