@@ -1,6 +1,7 @@
 #include "core/document/project.h"
 
 #include "core/common/helpers.h"
+#include "core/document/text_edit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -398,8 +399,9 @@ std::string TProject::GetContentText(const ItemRef& node) const {
   return GetNodeText(Below(ContentItemPath(node), "text"));
 }
 
-void TProject::SetContentText(const std::string& text, const std::optional<ItemRef>& node) {
+void TProject::SetContentText(const std::string& typed, const std::optional<ItemRef>& node) {
   if (!Loaded || !node || node->level == ItemRef::Level::MainInfo) return;
+  const std::string text = MovieHtmlText(typed);
   const std::string itemPath = ContentItemPath(*node);
   if (CountNodes(Below(itemPath, "text[@id=\"1\"]")) > 0) {
     SetCDataText(itemPath, "text", "id", "1", text);
