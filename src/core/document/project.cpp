@@ -399,6 +399,8 @@ std::string TProject::GetContentText(const ItemRef& node) const {
   return GetNodeText(Below(ContentItemPath(node), "text"));
 }
 
+// The page text is stored as typed, with every "<" the movie would drop
+// written as "&lt;".
 void TProject::SetContentText(const std::string& typed, const std::optional<ItemRef>& node) {
   if (!Loaded || !node || node->level == ItemRef::Level::MainInfo) return;
   const std::string text = MovieHtmlText(typed);

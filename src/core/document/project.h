@@ -187,9 +187,7 @@ class TProject {
   std::string GetItemCaption(const ItemRef& node) const;
   std::string GetContentText() const;
   std::string GetContentText(const ItemRef& node) const;
-  // Stores the page text of the item as typed, with every "<" the movie
-  // would drop written as "&lt;" (MovieHtmlText).
-  void SetContentText(const std::string& typed, const std::optional<ItemRef>& node);
+  void SetContentText(const std::string& text, const std::optional<ItemRef>& node);
   std::string GetContentImage() const;
   void SetContentImage(const std::string& src);
   void ClearContentImage();
