@@ -213,7 +213,7 @@ TEST(ModuleFolders, AFailedCopyStillGivesTheName) {
 // ---------------------------------------------------------------------------
 // Size
 
-TEST(ModuleSize, LargerThanTheAreaResetsBothSidesToEightyPercent) {
+TEST(ModuleSize, LargerThanTheAreaOrBelowOneResetsBothSidesToEightyPercent) {
   const TModuleArea area{900, 601};
   struct Case {
     TModuleSize typed, stored;
@@ -223,7 +223,10 @@ TEST(ModuleSize, LargerThanTheAreaResetsBothSidesToEightyPercent) {
       {{900, 601}, {900, 601}},
       {{901, 100}, {720, 480}},
       {{100, 602}, {720, 480}},
-      {{0, 0}, {0, 0}},
+      {{1, 1}, {1, 1}},
+      // Pasted past the key filter: nothing of the module would show.
+      {{0, 0}, {720, 480}},
+      {{300, -5}, {720, 480}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.typed.Width) + "x" + std::to_string(c.typed.Height));
