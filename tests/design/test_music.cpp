@@ -128,10 +128,12 @@ TEST_F(MusicTest, OpeningCopiesTheProjectsPieceIntoTheLibrary) {
   EXPECT_EQ(ReadFile(tmp / "bgmusic" / "song.mp3"), "song");
   EXPECT_EQ(Bgm("src"), "zqcontent/song.mp3");
 
-  // A piece of that name in the library stays as it is.
+  // A piece of that name in the library stays as it is; the project's joins
+  // under a free name.
   WriteFile(tmp / "bgmusic" / "song.mp3", "library's own");
-  EXPECT_EQ(LoadMusicSelection(p, library), "song.mp3");
+  EXPECT_EQ(LoadMusicSelection(p, library), "song_1.mp3");
   EXPECT_EQ(ReadFile(tmp / "bgmusic" / "song.mp3"), "library's own");
+  EXPECT_EQ(ReadFile(tmp / "bgmusic" / "song_1.mp3"), "song");
 }
 
 TEST_F(MusicTest, OpeningClearsASrcWithoutItsFile) {
@@ -172,8 +174,10 @@ TEST_F(MusicTest, ChoosingAnotherPieceReplacesThePreviousCopy) {
 // A page's movie and the project's own piece are other files of the same
 // name as a library piece: neither is replaced nor deleted.
 TEST_F(MusicTest, FilesOfTheSameNameWithOtherContentsStay) {
-  Open(Site(kBgm).replace(R"(<mainmenu>)",
-                          R"(<mainmenu><item id="2" type="external" src="zqcontent/intro.swf"><text><![CDATA[M]]></text></item>)"));
+  std::string xml = Site(kBgm);
+  xml.insert(xml.find("<mainmenu>") + 10,
+             R"(<item id="2" type="external" src="zqcontent/intro.swf"><text><![CDATA[M]]></text></item>)");
+  Open(xml);
   WriteFile(work / "zqcontent" / "old.mp3", "old");
   WriteFile(work / "zqcontent" / "intro.swf", "the page's movie");
   WriteFile(tmp / "bgmusic" / "intro.swf", "the library's piece");
@@ -193,6 +197,7 @@ TEST_F(MusicTest, FilesOfTheSameNameWithOtherContentsStay) {
   EXPECT_EQ(ReadFile(work / "zqcontent" / "intro.swf"), "the page's movie");
 
   // The project's own "old.mp3" is another piece than the library's.
+  WriteFile(work / "zqcontent" / "old.mp3", "old");
   WriteFile(tmp / "bgmusic" / "old.mp3", "the library's old");
   p.SetAttribute(bgm::kBgmPath, "src", "zqcontent/old.mp3");
   EXPECT_EQ(LoadMusicSelection(p, library), "old_1.mp3");

@@ -203,11 +203,15 @@ TEST(ModuleFolders, NumberedNames) {
   EXPECT_EQ(NumberedFreeName(folder, "Ölbild.jpg"), "Ölbild001.jpg");
 }
 
-TEST(ModuleFolders, AFailedCopyStillGivesTheName) {
+TEST(ModuleFolders, AFailedCopyIsAnErrorAndLeavesNothing) {
   TempDir dir;
   fs::create_directories(dir / "album");
-  EXPECT_EQ(CopyIntoModuleFolder(dir / "missing.jpg", dir / "album", nullptr), "missing.jpg");
+  EXPECT_THROW(CopyIntoModuleFolder(dir / "missing.jpg", dir / "album", nullptr), std::runtime_error);
   EXPECT_FALSE(fs::exists(dir / "album/missing.jpg"));
+  // A folder that cannot be written keeps no part of the file.
+  WriteFile(dir / "photo.jpg", "jpg");
+  EXPECT_THROW(CopyIntoModuleFolder(dir / "photo.jpg", dir / "no-such-folder", nullptr), std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
 }
 
 // ---------------------------------------------------------------------------
