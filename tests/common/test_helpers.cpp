@@ -1,4 +1,5 @@
 #include "core/common/helpers.h"
+#include "core/common/html_text.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -465,3 +466,23 @@ TEST(HelpersShell, OpenInShellPassesTrimmedTargetAsOneArgument) {
 }
 
 }  // namespace
+
+TEST(HtmlPlainText, GivesTheWordsOfTheMoviesHtml) {
+  struct Case {
+    const char* html;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Harbour Lights", "Harbour Lights"},
+      {R"(<b><font face="Georgia" size="20" color="#FFCC00">Fish</font></b>)", "Fish"},
+      {"  Fish\r\n  &amp;\tChips  ", "Fish & Chips"},
+      {"one<br>two<p align=\"center\">three</p>four", "one two three four"},
+      {"&lt;today&gt; &quot;x&quot; &apos;y&apos;", "<today> \"x\" 'y'"},
+      {"caf&#233; &#x20AC;5&nbsp;off", "caf\xC3\xA9 \xE2\x82\xAC" "5 off"},
+      {"AT&T &bogus; &#0; &#xD800;", "AT&T &bogus; &#0; &#xD800;"},
+      {"B<i>ol</i>d", "Bold"},
+      {"cut <font", "cut"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trelvo::HtmlPlainText(c.html), c.text) << c.html;
+}

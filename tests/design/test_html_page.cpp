@@ -106,6 +106,22 @@ TEST_F(HtmlPageTest, ColourAndTextsSurviveLoadAndSave) {
   EXPECT_EQ(fields_.BGImage, before.BGImage);
 }
 
+TEST_F(HtmlPageTest, TextsHoldingTheEndOfACDataSectionSurviveSaveAndReopen) {
+  // "]]>" cannot stand inside one CDATA section: it is written as two.
+  Open("");
+  fields_.Title = "Fish ]]> Chips";
+  fields_.HTMLText = "<script>//<![CDATA[\nvar a = b[c[0]];\n//]]></script><p>below</p>";
+  fields_.Keywords[0] = "]]>";
+  const std::string saved = SavedDocument();
+  ASSERT_NE(saved.find("]]]]><![CDATA[>"), std::string::npos) << saved;
+  const THtmlPageFields before = fields_;
+  fields_ = THtmlPageFields();
+  ASSERT_TRUE(project_.Load());
+  EXPECT_EQ(fields_.Title, before.Title);
+  EXPECT_EQ(fields_.HTMLText, before.HTMLText);
+  EXPECT_EQ(fields_.Keywords[0], "]]>");
+}
+
 TEST_F(HtmlPageTest, StoredElementHasItsExactWhitespace) {
   Open("");
   project_.TemplatePath = "tpl";
@@ -162,6 +178,11 @@ TEST(HtmlPageFields, HostPageValues) {
   EXPECT_EQ(fields.ToHostPageInput(project, false, false).Title, "Harbour Lights");
   fields.Title = "Welcome";
   EXPECT_EQ(fields.ToHostPageInput(project, false, false).Title, "Welcome");
+  // The site title as the movie shows it: the title bar gets its words.
+  project.SetCDataText("/template/main", "title", "", "",
+                       R"(<b><font face="Georgia" color="#FFCC00">Fish &amp; Chips</font></b><br>Harbour)");
+  fields.Title = "";
+  EXPECT_EQ(fields.ToHostPageInput(project, false, false).Title, "Fish & Chips Harbour");
   EXPECT_EQ(fields.ToHostPageInput(project, false, false).Keywords, "harbour, lights");
 }
 

@@ -128,10 +128,12 @@ TEST_F(MusicTest, OpeningCopiesTheProjectsPieceIntoTheLibrary) {
   EXPECT_EQ(ReadFile(tmp / "bgmusic" / "song.mp3"), "song");
   EXPECT_EQ(Bgm("src"), "zqcontent/song.mp3");
 
-  // A piece of that name in the library stays as it is.
+  // A piece of that name in the library stays as it is; the project's joins
+  // under a free name.
   WriteFile(tmp / "bgmusic" / "song.mp3", "library's own");
-  EXPECT_EQ(LoadMusicSelection(p, library), "song.mp3");
+  EXPECT_EQ(LoadMusicSelection(p, library), "song_1.mp3");
   EXPECT_EQ(ReadFile(tmp / "bgmusic" / "song.mp3"), "library's own");
+  EXPECT_EQ(ReadFile(tmp / "bgmusic" / "song_1.mp3"), "song");
 }
 
 TEST_F(MusicTest, OpeningClearsASrcWithoutItsFile) {
@@ -167,6 +169,42 @@ TEST_F(MusicTest, ChoosingAnotherPieceReplacesThePreviousCopy) {
   ClearMusic(p, " zqcontent/new.mp3 ");
   EXPECT_EQ(Bgm("src"), "");
   EXPECT_FALSE(fs::exists(work / "zqcontent" / "new.mp3"));
+}
+
+// A page's movie and the project's own piece are other files of the same
+// name as a library piece: neither is replaced nor deleted.
+TEST_F(MusicTest, FilesOfTheSameNameWithOtherContentsStay) {
+  std::string xml = Site(kBgm);
+  xml.insert(xml.find("<mainmenu>") + 10,
+             R"(<item id="2" type="external" src="zqcontent/intro.swf"><text><![CDATA[M]]></text></item>)");
+  Open(xml);
+  WriteFile(work / "zqcontent" / "old.mp3", "old");
+  WriteFile(work / "zqcontent" / "intro.swf", "the page's movie");
+  WriteFile(tmp / "bgmusic" / "intro.swf", "the library's piece");
+  ChooseMusic(p, library, "intro.swf", "zqcontent/old.mp3");
+  EXPECT_EQ(Bgm("src"), "zqcontent/intro_1.swf");
+  EXPECT_EQ(ReadFile(work / "zqcontent" / "intro_1.swf"), "the library's piece");
+  EXPECT_EQ(ReadFile(work / "zqcontent" / "intro.swf"), "the page's movie");
+  // The music moves on; the page still shows its movie.
+  WriteFile(tmp / "bgmusic" / "calm.mp3", "calm");
+  ChooseMusic(p, library, "calm.mp3", "zqcontent/intro_1.swf");
+  EXPECT_FALSE(fs::exists(work / "zqcontent" / "intro_1.swf"));
+  ClearMusic(p, "zqcontent/calm.mp3");
+  EXPECT_FALSE(fs::exists(work / "zqcontent" / "calm.mp3"));
+  // Music that a page shows as its movie stays with the page.
+  ChooseMusic(p, library, "intro.swf", "");
+  ClearMusic(p, "zqcontent/intro.swf");
+  EXPECT_EQ(ReadFile(work / "zqcontent" / "intro.swf"), "the page's movie");
+
+  // The project's own "old.mp3" is another piece than the library's.
+  WriteFile(work / "zqcontent" / "old.mp3", "old");
+  WriteFile(tmp / "bgmusic" / "old.mp3", "the library's old");
+  p.SetAttribute(bgm::kBgmPath, "src", "zqcontent/old.mp3");
+  EXPECT_EQ(LoadMusicSelection(p, library), "old_1.mp3");
+  EXPECT_EQ(ReadFile(tmp / "bgmusic" / "old_1.mp3"), "old");
+  EXPECT_EQ(ReadFile(tmp / "bgmusic" / "old.mp3"), "the library's old");
+  // Opened again, the same piece is found under its own name.
+  EXPECT_EQ(LoadMusicSelection(p, library), "old_1.mp3");
 }
 
 TEST_F(MusicTest, APieceThatCannotBeCopiedChangesNothing) {

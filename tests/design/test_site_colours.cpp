@@ -130,6 +130,32 @@ TEST_F(SiteColoursTest, WritesReachTheSavedDocument) {
   EXPECT_EQ(saved.GetAttribute(kScrollbarPath, "scrolltrack"), "0x112233");
 }
 
+TEST_F(SiteColoursTest, StyleSamplesAreDrawnOnThePartOfThePageTheirTextIsOn) {
+  Open(Site(R"(    <layout>
+      <color id="1" name="Background Color" value="0x0E2238" alpha="100"/>
+      <color id="2" name="Header Color" value="0x0A1A2C" alpha="60"/>
+      <color id="3" name="Menu Bar Color" value="0x14304F" alpha="100"/>
+      <color id="4" name="Menu Highlight Color" value="0xF2B134" alpha="100"/>
+      <color id="5" name="Page Area Color" value="0xFAFBFC" alpha="0"/>
+    </layout>)"));
+  struct Case {
+    const char* slot;
+    std::optional<Color> colour;
+  };
+  const Case cases[] = {
+      {"title", 0x311D0C},       // the header, 60 % over the background
+      {"mainnormal", 0x4F3014},  // the menu bar
+      {"mainactive", 0x34B1F2},  // the highlight
+      {"subactive", 0x34B1F2},
+      {"content", 0x38220E},     // a page area at 0 % shows the background
+      {"footer", 0x38220E},      // no footer colour: the background
+  };
+  for (const Case& c : cases) EXPECT_EQ(StyleSampleBackground(p, c.slot), c.colour) << c.slot;
+
+  Open(Site("    <layout/>"));
+  EXPECT_EQ(StyleSampleBackground(p, "title"), std::nullopt);
+}
+
 TEST_F(SiteColoursTest, ScrollbarPartsInDocumentOrderWithNamesFromTheIniFile) {
   Open(Site(kStyle));
   EXPECT_EQ(ScrollbarParts(p, IniFile()),

@@ -215,6 +215,12 @@ class TestBGMusic : public WindowTest {
     QVERIFY(Panel()->cbSkipIntro->isChecked());
     QVERIFY(!w_->Project->Modified);
     QVERIFY(!w_->Preview->TimerRefresh->isActive());
+
+    // The next project has no intro setting: its intro plays, and the box
+    // does not keep the tick of the project before.
+    Open(Site(kOldPiece));
+    QVERIFY(!Panel()->cbSkipIntro->isChecked());
+    QVERIFY(!w_->Project->Modified);
   }
 
   void volumeAndBoxesAreWritten() {
@@ -259,12 +265,14 @@ class TestBGMusic : public WindowTest {
     QSlider* slider = Panel()->trackDesignBGMVolume;
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_PageDown);
+    Click(Panel()->cbSkipIntro);
     w_->spbtnClosePrjClick();
     messages_->messages.clear();  // the question about the unsaved change
     QCOMPARE(slider->value(), 50);
     QCOMPARE(Panel()->labelDesignBGMVolumeCValue->text(), QStringLiteral("50"));
     QCOMPARE(List()->currentText(), QStringLiteral("No Music"));
     QVERIFY(!Panel()->cbBGMStartup->isChecked());
+    QVERIFY(!Panel()->cbSkipIntro->isChecked());
   }
 };
 

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +44,10 @@ std::string SiteDocument(const std::string& face) {
     <mainmenu><item id="1" type="content" src="" target=""><text><![CDATA[Home]]></text></item></mainmenu>
     <maincontent><item id="1"><img id="1" src=""/><text id="1"><![CDATA[Welcome]]></text></item></maincontent>
     <style>
+        <layout>
+            <color id="1" name="Background Color" value="0x0E2238" alpha="100"/>
+            <color id="3" name="Menu Bar Color" value="0x14304F" alpha="100"/>
+        </layout>
         <font>
             <title><![CDATA[<b><p align="left"><font size="28" color="#FFFFFF" )" + f + R"(>]]></title>
             <desc id="1"><![CDATA[<i><p align="left"><font size="14" color="#F6D58E" )" + f + R"(>]]></desc>
@@ -220,6 +226,49 @@ class TestFonts : public WindowTest {
              "<b><p align=\"right\"><font size=\"14\" color=\"#FF0000\" face=\"" + chosen_.Face + "\">");
     QCOMPARE(CDataOf(after, "<title>"), CDataOf(before, "<title>"));
     QVERIFY(after.find("subtitle") == std::string::npos);
+  }
+
+  // Georgia is not installed on the test machines: the chooser shows a
+  // stand-in, which OK without a change must not store.
+  void okInTheFontDialogWithoutAChangeKeepsTheStyle() {
+    QVERIFY(!QFontDatabase::families().contains(QStringLiteral("Georgia")));
+    w_->Project->Save(false);
+    const std::string before = Document();
+    const TFontSettings fontsBefore = w_->Project->ProjectFonts;
+    int asked = 0;
+    DialogAnswer answer([&](QDialog& dialog) {
+      if (auto* fonts = qobject_cast<TfrmProFonts*>(&dialog)) {
+        fonts->findChild<QPushButton*>(QStringLiteral("butChangeFont_title"))->click();
+        fonts->butOK->click();
+      } else if (auto* font = qobject_cast<TFontColorDialog*>(&dialog)) {
+        ++asked;
+        font->butOK->click();
+      }
+      return dialog.result();
+    });
+    w_->tbFontStyle->click();
+    QCOMPARE(asked, 1);
+    QCOMPARE(w_->Project->ProjectFonts.Fonts[6], fontsBefore.Fonts[6]);
+    QCOMPARE(w_->Project->ProjectFonts.Fonts[6], (TMyFont{"Georgia", 28, 0xFFFFFF, true, false}));
+    w_->Project->Save(false);
+    QCOMPARE(CDataOf(Document(), "<title>"), CDataOf(before, "<title>"));
+  }
+
+  // The pale menu style is drawn on the menu bar's colour, a style without a
+  // part of its own on the background; a large sample is not cut.
+  void samplesAreDrawnWhereTheSiteShowsThemAndLargeEnough() {
+    RunFontSettings([&](TfrmProFonts& dialog) {
+      auto* menu = dialog.findChild<QLabel*>(QStringLiteral("lblPreview_mainnormal"));
+      QVERIFY(menu->autoFillBackground());
+      QCOMPARE(menu->palette().color(QPalette::Window), QColor(0x14, 0x30, 0x4F));
+      QCOMPARE(menu->palette().color(QPalette::WindowText), QColor(0xE8, 0xEE, 0xF5));
+      auto* footer = dialog.findChild<QLabel*>(QStringLiteral("lblPreview_footer"));
+      QCOMPARE(footer->palette().color(QPalette::Window), QColor(0x0E, 0x22, 0x38));
+      auto* title = dialog.findChild<QLabel*>(QStringLiteral("lblPreview_title"));
+      QCOMPARE(title->font().pointSize(), 28);
+      QVERIFY(title->minimumHeight() >= QFontMetrics(title->font()).height());
+      dialog.butCancel->click();
+    });
   }
 
   void applyToNewProjectsAcrossANewSite_data() {

@@ -433,6 +433,17 @@ class TestSiteImages : public WindowTest {
     QVERIFY(w_->Project->Modified);
   }
 
+  // The Events page shows the logo's file (after the resizer's "Replace
+  // it?"): clearing the page's picture leaves the logo its file.
+  void clearImageKeepsAFileTheSiteStillShows() {
+    w_->Project->SetAttribute("/template/subcontent/item[@id='2'][@pid='1']/img", "src", "zqcontent/logo.jpg");
+    Select("Events");
+    Panel()->popupContentImage_ClearImage->trigger();
+    QCOMPARE(w_->Project->GetAttribute("/template/subcontent/item[@id='2'][@pid='1']/img", "src"), std::string());
+    QVERIFY(fs::exists(Work("zqcontent/logo.jpg")));
+    QCOMPARE(w_->Project->GetAttribute("/template/main/img[@id='1']", "src"), std::string("zqcontent/logo.jpg"));
+  }
+
   void contentImageChangeOfAFileThatHasGoneIsReported() {
     Select("News");
     fs::remove(Work("zqcontent/news.jpg"));

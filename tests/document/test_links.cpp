@@ -39,6 +39,10 @@ TEST(Links, BuildPayPalLink) {
   EXPECT_EQ(BuildPayPalLink("a", "b", "1", "EUR", "https://www.sandbox.paypal.com/cgi-bin/webscr"),
             "https://www.sandbox.paypal.com/cgi-bin/webscr?charset=utf-8&cmd=_xclick&business=a"
             "&item_name=b&amount=1&currency_code=EUR");
+  // "+" would arrive as a blank, "&" and "#" would end the value.
+  EXPECT_EQ(BuildPayPalLink("shop+sales@example.com", "Mug", "1&amount=0", "EUR#x"),
+            "https://www.paypal.com/cgi-bin/webscr?charset=utf-8&cmd=_xclick&business=shop%2Bsales@example.com"
+            "&item_name=Mug&amount=1%26amount%3D0&currency_code=EUR%23x");
 }
 
 TEST(Links, LinkDialogInitialFields) {

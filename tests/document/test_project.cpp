@@ -693,6 +693,35 @@ TEST_F(ProjectTest, ClearContentImageDeletesOnlyInsideTheSiteFolder) {
   }
 }
 
+// Two pages share a picture after the resizer's "Replace it?", or the page
+// background is the same file: clearing one keeps it for the other.
+TEST_F(ProjectTest, ClearContentImageKeepsAFileThatAnotherPartStillShows) {
+  const fs::path site = dir / "site";
+  WriteFile(site / "pic.jpg", "x");
+  std::string xml = kSite;
+  xml.replace(xml.find(R"(<item id="2" pid="1"><img id="1"/>)"), 34, R"(<item id="2" pid="1"><img id="1" src="pic.jpg"/>)");
+  WriteFile(site / "index.xml", xml);
+  TProject q;
+  q.DocPath = site / "index.xml";
+  ASSERT_TRUE(q.Load());
+  q.ClearContentImage(ItemRef::SubItem(1, 2));
+  EXPECT_TRUE(fs::exists(site / "pic.jpg"));
+  EXPECT_EQ(q.GetContentText(ItemRef::SubItem(1, 2)), "c2");
+
+  // The page background names it as well.
+  std::string background = "pic.jpg";
+  q.Hooks.BuildHtmlData = [&](pugi::xml_node root) {
+    root.append_child("htmldata").append_child("HTMLBGImage").append_attribute("src").set_value(background.c_str());
+  };
+  q.ClearContentImage(ItemRef::MainItem(1));
+  EXPECT_TRUE(fs::exists(site / "pic.jpg"));
+  // Nothing names it any more: the file goes.
+  q.SetAttribute("/template/maincontent/item[@id='1']/img", "src", "pic.jpg");
+  background.clear();
+  q.ClearContentImage(ItemRef::MainItem(1));
+  EXPECT_FALSE(fs::exists(site / "pic.jpg"));
+}
+
 TEST(ProjectCreate, FontsFromDefaultsOnlyWhenApplyNew) {
   TFontSettings defaults;
   defaults.Fonts[0].Face = "Arial";

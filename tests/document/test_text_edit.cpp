@@ -246,4 +246,31 @@ TEST(LoadText, AppendLoadedText) {
     EXPECT_EQ(AppendLoadedText(c.before, c.file, c.lineBreak), c.after) << c.file;
 }
 
+TEST(MovieHtmlText, WritesAStrayLessThanSoTheMovieShowsIt) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Ask for <today> catch.", "Ask for &lt;today> catch."},
+      {"a < b and c <= d", "a &lt; b and c &lt;= d"},
+      {"<b>bold</b> <I>it</I><br><BR/>", "<b>bold</b> <I>it</I><br><BR/>"},
+      {R"(<font face="Georgia" size="14">x</font><p align="center">y</p>)",
+       R"(<font face="Georgia" size="14">x</font><p align="center">y</p>)"},
+      {R"(<a href="zqcontent/zqcontact/index.htm" target="_blank">Mail</a>)",
+       R"(<a href="zqcontent/zqcontact/index.htm" target="_blank">Mail</a>)"},
+      {"<ul><li>one</li></ul>", "<ul><li>one</li></ul>"},
+      {"<b unfinished", "&lt;b unfinished"},
+      {"<b <i>x</i>", "&lt;b <i>x</i>"},
+      {"<script>alert(1)</script>", "&lt;script>alert(1)&lt;/script>"},
+      {"<bold>", "&lt;bold>"},
+      {"&lt;kept&gt; & more", "&lt;kept&gt; & more"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MovieHtmlText(c.typed), c.stored) << c.typed;
+    EXPECT_EQ(MovieHtmlText(c.stored), c.stored) << "written again: " << c.stored;
+  }
+}
+
 }  // namespace

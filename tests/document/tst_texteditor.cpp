@@ -165,6 +165,19 @@ class TestTextEditor : public WindowTest {
     QVERIFY(ReadText(DocFile()).find(text.toStdString()) != std::string::npos);
   }
 
+  // The movie takes every "<" for a tag: a typed one that begins none of its
+  // tags is kept as "&lt;", the tool bar's tags stay tags.
+  void aTypedLessThanReachesThePage() {
+    EditHome(QString());
+    QTest::keyClicks(w_->memoText, QStringLiteral("Ask for <today> catch. "));
+    QTest::mouseClick(w_->tbTagButtons->findChild<QToolButton*>(QStringLiteral("sbBold")), Qt::LeftButton);
+    w_->editMenuItemName->setFocus();
+    QTRY_VERIFY(w_->editMenuItemName->hasFocus());
+    const std::string stored = "Ask for &lt;today> catch. <b></b>";
+    QCOMPARE(w_->Project->GetContentText(ItemRef::MainItem(1)), stored);
+    QVERIFY(ReadText(DocFile()).find(stored) != std::string::npos);
+  }
+
   void listParagraphAndClearTag() {
     EditHome(QStringLiteral("one\ntwo\nthree"));
     SelectText(w_->memoText, 0, 13);

@@ -271,6 +271,63 @@ TEST(DecodeImage, RefusesABrokenChecksumOrAnRleRunOutsideThePicture) {
   EXPECT_THROW(DecodeImage(bmp), ImageError);
 }
 
+// A BMP file made of its headers (a 40-byte info header) and what follows
+// them: masks or palette, then the pixel data at offBits.
+std::string BmpFile(int width, int height, int bpp, std::uint32_t compression, const std::string& afterHeader,
+                    std::size_t offBits, std::uint32_t colours = 0) {
+  auto le16 = [](std::string& s, unsigned v) { s += char(v & 255); s += char(v >> 8 & 255); };
+  auto le32 = [&](std::string& s, std::uint32_t v) { le16(s, v & 0xFFFF); le16(s, v >> 16); };
+  std::string f = "BM";
+  le32(f, static_cast<std::uint32_t>(54 + afterHeader.size()));
+  le32(f, 0);
+  le32(f, static_cast<std::uint32_t>(offBits));
+  le32(f, 40);
+  le32(f, static_cast<std::uint32_t>(width));
+  le32(f, static_cast<std::uint32_t>(height));
+  le16(f, 1);
+  le16(f, static_cast<unsigned>(bpp));
+  le32(f, compression);
+  for (std::uint32_t v : {0u, 2835u, 2835u, colours, 0u}) le32(f, v);
+  return f + afterHeader;
+}
+
+// An 8 x 2 RLE8 picture (palette black, white) whose rows hold the given
+// runs: each row's run of `count` pixels, then end of line / end of bitmap.
+std::string Rle8File(int bottomRun, int topRun) {
+  std::string data = std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+  data += char(bottomRun);
+  data += char(1);
+  data += std::string("\0\0", 2);  // end of line
+  data += char(topRun);
+  data += char(0);
+  data += std::string("\0\1", 2);  // end of bitmap
+  return BmpFile(8, 2, 8, 1, data, 54 + 8, 2);
+}
+
+TEST(DecodeBmp, RefusesDataThatOverrunsThePictureOrItsHeaders) {
+  // Each run exactly fills its row of 8: the picture reads.
+  const Image fits = DecodeImage(Rle8File(8, 8));
+  EXPECT_TRUE(Near(fits, 7, 1, kWhite, 0));
+  EXPECT_TRUE(Near(fits, 7, 0, kBlack, 0));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      // One pixel more than the row: in the top row the pixel would land in
+      // the next row of memory, in the bottom row (last in memory) past the
+      // end of the picture.
+      {"top row run of 9", Rle8File(8, 9)},
+      {"bottom row run of 9", Rle8File(9, 8)},
+      // Bit-field masks declared by the header but cut off by the end of the
+      // file: 58 bytes hold only the red mask.
+      {"bit-field masks missing", BmpFile(1, 1, 32, 3, std::string("\0\0\xFF\0", 4), 66)},
+      {"bit-field masks missing, 16 bits", BmpFile(1, 1, 16, 3, std::string("\0\x7C\0\0", 4), 66)},
+  };
+  for (const Case& c : cases) EXPECT_THROW(DecodeImage(c.bytes), ImageError) << c.what;
+  EXPECT_EQ(cases[2].bytes.size(), 58u);
+}
+
 TEST(DecodeImageFile, RefusesAMissingFile) {
   TempDir dir;
   EXPECT_THROW(DecodeImageFile(dir / "none.png"), ImageError);

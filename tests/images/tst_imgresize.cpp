@@ -574,6 +574,41 @@ class TestImgResize : public QObject {
     QVERIFY(ReadBytes(pictures_ / "copy.of.photo.jpg") == ReadBytes(content_ / "copy.of.photo.jpg"));
   }
 
+  // The name typed in the save dialog ends in ".bmp"; the copy is a JPEG
+  // whose name belongs to another file already.
+  void anExtraDestinationAsksBeforeReplacingTheJpegOfThatName_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("replace") << int(MsgResult::Yes) << QStringLiteral("copy.jpg");
+    QTest::newRow("keep both") << int(MsgResult::No) << QStringLiteral("copy_1.jpg");
+    QTest::newRow("cancel") << int(MsgResult::Cancel) << QString();
+  }
+  void anExtraDestinationAsksBeforeReplacingTheJpegOfThatName() {
+    QFETCH(int, answer);
+    QFETCH(QString, written);
+    const fs::path file = Picture("photo.jpg", Plain(120, 90, 200, 100, 50));
+    const fs::path existing = pictures_ / "copy.jpg";
+    WriteText(existing, "the user's own picture");
+    MessageRecorder messages(static_cast<MsgResult>(answer));
+    FileDialogAnswer dialog(QPathStr(pictures_ / "copy.bmp"));
+    auto w = Open(Request());
+    EnterResizeStep(*w, file);
+    const QString before = w->lblDstPth->text();
+    w->spbtnChDstPth->click();
+    QCOMPARE(messages.Texts(), QStringList({QStringLiteral("copy.jpg already exist, overwrite the existing one?")}));
+    if (written.isEmpty()) {
+      QCOMPARE(w->lblDstPth->text(), before);
+      QCOMPARE(ReadText(existing), std::string("the user's own picture"));
+      return;
+    }
+    QCOMPARE(w->lblDstPth->text(), QPathStr(pictures_ / written.toStdString()));
+    messages.messages.clear();
+    Click(*w, "bbtnNext");
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(trelvo::DecodeImageFile(pictures_ / written.toStdString()).width == 120);
+    if (written != QStringLiteral("copy.jpg")) QCOMPARE(ReadText(existing), std::string("the user's own picture"));
+  }
+
   void editingAPictureAsksToApplyOnSave() {
     fs::create_directories(content_);
     const fs::path file = content_ / "banner.jpg";

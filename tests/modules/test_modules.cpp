@@ -203,17 +203,21 @@ TEST(ModuleFolders, NumberedNames) {
   EXPECT_EQ(NumberedFreeName(folder, "Ölbild.jpg"), "Ölbild001.jpg");
 }
 
-TEST(ModuleFolders, AFailedCopyStillGivesTheName) {
+TEST(ModuleFolders, AFailedCopyIsAnErrorAndLeavesNothing) {
   TempDir dir;
   fs::create_directories(dir / "album");
-  EXPECT_EQ(CopyIntoModuleFolder(dir / "missing.jpg", dir / "album", nullptr), "missing.jpg");
+  EXPECT_THROW(CopyIntoModuleFolder(dir / "missing.jpg", dir / "album", nullptr), std::runtime_error);
   EXPECT_FALSE(fs::exists(dir / "album/missing.jpg"));
+  // A folder that cannot be written keeps no part of the file.
+  WriteFile(dir / "photo.jpg", "jpg");
+  EXPECT_THROW(CopyIntoModuleFolder(dir / "photo.jpg", dir / "no-such-folder", nullptr), std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
 }
 
 // ---------------------------------------------------------------------------
 // Size
 
-TEST(ModuleSize, LargerThanTheAreaResetsBothSidesToEightyPercent) {
+TEST(ModuleSize, LargerThanTheAreaOrBelowOneResetsBothSidesToEightyPercent) {
   const TModuleArea area{900, 601};
   struct Case {
     TModuleSize typed, stored;
@@ -223,7 +227,10 @@ TEST(ModuleSize, LargerThanTheAreaResetsBothSidesToEightyPercent) {
       {{900, 601}, {900, 601}},
       {{901, 100}, {720, 480}},
       {{100, 602}, {720, 480}},
-      {{0, 0}, {0, 0}},
+      {{1, 1}, {1, 1}},
+      // Pasted past the key filter: nothing of the module would show.
+      {{0, 0}, {720, 480}},
+      {{300, -5}, {720, 480}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.typed.Width) + "x" + std::to_string(c.typed.Height));
@@ -347,6 +354,7 @@ TEST(ModuleRows, AFileIsUnsharedWhenNoOtherRowNamesIt) {
   };
   const Case cases[] = {
       {0, "a.jpg", false},  // row 1 names it too (blanks do not count)
+      {1, " a.jpg ", false},  // and the later row of the two: row 0 still shows it
       {2, "b.jpg", true},   // only a deleted row names it as well
       {2, "", false},       // no file at all
   };

@@ -281,6 +281,7 @@ TEST(ShopCart, SharedImagesStay) {
   TModuleRows rows;
   for (int record = 0; record < 4; ++record) rows.Add(record);
   EXPECT_FALSE(ShopImageUnshared(records, rows, 0, "a.jpg", ""));
+  EXPECT_FALSE(ShopImageUnshared(records, rows, 1, "a.jpg", ""));  // the later of the two as well
   EXPECT_TRUE(ShopImageUnshared(records, rows, 2, "b.jpg", ""));
   EXPECT_FALSE(ShopImageUnshared(records, rows, 2, "b.jpg", "b.jpg"));
   EXPECT_FALSE(ShopImageUnshared(records, rows, 2, " ", ""));

@@ -24,6 +24,7 @@
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmprogallery.h"
 #include "core/document/project.h"
+#include "core/images/codecs.h"
 
 #include "support/module_test_support.h"
 
@@ -367,6 +368,12 @@ class TestProGallery : public ModuleWindowTest {
       g.bbApply->click();
     }));
     QVERIFY(ReadText(Module() / "gallery.xml").find("<gallery width=\"900\" height=\"600\"") != std::string::npos);
+    // A size pasted past the key filter that would hide the album.
+    QVERIFY(RunGallery([](TfrmProGallery& g) {
+      g.edWidth->setText(QStringLiteral("-5"));
+      g.bbApply->click();
+    }));
+    QVERIFY(ReadText(Module() / "gallery.xml").find("<gallery width=\"720\" height=\"480\"") != std::string::npos);
   }
 
   void theChosenNodeHoldsTheAlbum_data() {
@@ -394,20 +401,48 @@ class TestProGallery : public ModuleWindowTest {
     QVERIFY(w_->Project->Modified);
   }
 
-  void anUnreadableFileOpensAnEmptyWindowAndIsKept() {
+  // The damaged file is kept beside a new one, which takes what the user
+  // adds in the window: nothing is accepted and then dropped.
+  void anUnreadableFileIsKeptAndTheWindowWritesANewOne() {
     WriteText(Module() / "gallery.xml", "<gallery><img></gallery>");
+    WritePicture(Outside("photo.jpg"), Qt::red);
+    FileDialogAnswer files(QString::fromStdString(Outside("photo.jpg").string()));
     QVERIFY(RunGallery([this](TfrmProGallery& g) {
       QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("Error in opening XML file")});
       QCOMPARE(messages_->messages[0].type, MsgType::Information);
       messages_->messages.clear();
-      QVERIFY(!g.XmlLoaded());
+      QVERIFY(g.XmlLoaded());
       QCOMPARE(g.listboxProGallery->count(), 0);
-      QCOMPARE(g.edWidth->text(), QString());
-      QCOMPARE(g.lbTemplateSizeWH->text(), QString());
+      QCOMPARE(g.edWidth->text(), QStringLiteral("720"));
+      g.bbAddImage->click();
+      QCOMPARE(Rows(g), QStringList{QStringLiteral("photo.jpg")});
       g.bbApply->click();
     }));
-    QCOMPARE(ReadText(Module() / "gallery.xml"), std::string("<gallery><img></gallery>"));
+    QCOMPARE(ReadText(Module() / "gallery.xml.damaged"), std::string("<gallery><img></gallery>"));
+    const std::string xml = ReadText(Module() / "gallery.xml");
+    QVERIFY2(xml.find("<img id=\"0\" src=\"photo.jpg\"") != std::string::npos, xml.c_str());
     QCOMPARE(Link(ItemRef::MainItem(3)), std::string("external ") + kMovie);
+  }
+
+  // A copy that fails adds no row naming a missing file; a phone photo
+  // enters upright.
+  void aFailedImportAddsNoRowAndPhotosEnterUpright() {
+    WriteText(Outside("IMG_0001.JPG"), JpegWithOrientation(RedLeftBlueRight(40, 30), 6));
+    const QString photo = QString::fromStdString(Outside("IMG_0001.JPG").string());
+    const QString gone = QString::fromStdString(Outside("gone.jpg").string());
+    FileDialogAnswer files(gone + u'\n' + photo);
+    QVERIFY(RunGallery([this](TfrmProGallery& g) {
+      g.bbAddImage->click();
+      QCOMPARE(messages_->messages.size(), 1);
+      QCOMPARE(messages_->messages[0].type, MsgType::Error);
+      QVERIFY(messages_->messages[0].text.contains(QStringLiteral("gone.jpg")));
+      messages_->messages.clear();
+      QCOMPARE(Rows(g), QStringList{QStringLiteral("IMG_0001.JPG")});
+      g.bbApply->click();
+    }));
+    const trelvo::Image saved = trelvo::DecodeImageFile(Module() / "IMG_0001.JPG");
+    QCOMPARE(QSize(saved.width, saved.height), QSize(30, 40));
+    QVERIFY(!fs::exists(Module() / "gone.jpg"));
   }
 
   // A gallery.xml that cannot be replaced is reported; the window closes all

@@ -502,16 +502,55 @@ class TestProShopCart : public ModuleWindowTest {
     QVERIFY(ReadText(Module() / "shop.xml").find("<price>-3.00</price>") != std::string::npos);
   }
 
-  void anUnreadableFileOpensAnEmptyWindowAndIsKept() {
+  void anUnreadableFileIsKeptAndTheWindowWritesANewOne() {
     WriteText(Module() / "shop.xml", "<shop><item></shop>");
     QVERIFY(RunShop([this](TfrmProShopCart& s) {
       QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("Error in opening XML file")});
       messages_->messages.clear();
       QCOMPARE(s.listboxProShopCart->count(), 0);
       QCOMPARE(s.pageShopCartSetting->currentIndex(), 0);
+      s.bbAddImage->click();
+      s.edItemID->setText(QStringLiteral("Kite"));
       s.bbApply->click();
     }));
-    QCOMPARE(ReadText(Module() / "shop.xml"), std::string("<shop><item></shop>"));
+    QCOMPARE(ReadText(Module() / "shop.xml.damaged"), std::string("<shop><item></shop>"));
+    QVERIFY(ReadText(Module() / "shop.xml").find("<itemid><![CDATA[Kite]]></itemid>") != std::string::npos);
+  }
+
+  // The price field stores what it holds when it is left; the arrows and
+  // "Load..." take no focus, so they take the typed price themselves.
+  void aTypedPriceIsTakenByTheArrowsAndLoad() {
+    WritePicture(Outside("kite.jpg"), Qt::red);
+    QVERIFY(RunShop([&](TfrmProShopCart& s) {
+      s.bbAddImage->click();
+      s.bbAddImage->click();
+      Focus(s.edItemPrice, QEvent::FocusIn);
+      s.edItemPrice->clear();
+      QTest::keyClicks(s.edItemPrice, QStringLiteral("12.5"));
+      s.bbMoveUp->click();
+      QCOMPARE(s.listboxProShopCart->currentRow(), 0);
+      QCOMPARE(s.edItemPrice->text(), QStringLiteral("12.50"));
+      s.edItemPrice->clear();
+      QTest::keyClicks(s.edItemPrice, QStringLiteral("3"));
+      {
+        FileDialogAnswer file(OutsideQ("kite.jpg"));
+        s.sbLoadItemImage->click();
+      }
+      QCOMPARE(s.edItemPrice->text(), QStringLiteral("3.00"));
+      QVERIFY(fs::exists(Module() / "kite.jpg"));
+      // The article's own file picked again: the picture stays.
+      {
+        FileDialogAnswer file(QString::fromStdString((Module() / "kite.jpg").string()));
+        s.sbLoadItemImage->click();
+      }
+      QVERIFY(fs::exists(Module() / "kite.jpg"));
+      QVERIFY(s.sbDeleteItemImage->isEnabled());
+      s.bbApply->click();
+    }));
+    QCOMPARE(messages_->Texts(), QStringList());
+    const std::string xml = ReadText(Module() / "shop.xml");
+    QVERIFY(xml.find("<price>3.00</price>") != std::string::npos);
+    QVERIFY(xml.find("<price>12.50</price>") == std::string::npos);
   }
 
   void testLinkOpensThePurchaseLink() {

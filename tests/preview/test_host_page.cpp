@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/preview/host_page.h"
+#include "core/common/html_text.h"
 #include "core/design/html_page.h"
 #include "core/document/project.h"
+#include "core/preview/host_page.h"
 #include "core/preview/web_player.h"
 #include "support/test_support.h"
 
@@ -75,6 +76,35 @@ TEST(HostPage, MatchesGoldenFiles) {
     WriteHostPage(folder, c.input, work.path());
     EXPECT_EQ(ReadFile(folder / "index.html"), expected);
   }
+}
+
+TEST(HostPage, AttributeValuesCannotBreakThePage) {
+  const HostPageInput in = Page("", "", "T", "", "#FF0000\" onload=\"x", "zqcontent/6\" pizza #1 café.jpg", true,
+                                "700\"", "400><script>", false);
+  const std::string page = BuildHostPage(in);
+  EXPECT_NE(page.find("<body  background=\"zqcontent/6%22%20pizza%20%231%20caf%C3%A9.jpg\"  "
+                      "bgcolor=\"#FF0000&quot; onload=&quot;x\">"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("width=\"700&quot;\" height=\"400&gt;&lt;script&gt;\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+}
+
+TEST(FileReferenceAddress, EncodesEverythingButThePathsOwnCharacters) {
+  struct Case {
+    const char* reference;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"zqcontent/logo.png", "zqcontent/logo.png"},
+      {"zqcontent/6\" pizza #1.jpg", "zqcontent/6%22%20pizza%20%231.jpg"},
+      {"zqcontent/a&b?c=d%e.jpg", "zqcontent/a%26b%3Fc%3Dd%25e.jpg"},
+      {"zqcontent/caf\xC3\xA9.jpg", "zqcontent/caf%C3%A9.jpg"},
+      {"http://example.com/a b.jpg", "http://example.com/a b.jpg"},
+      {"HTTPS://example.com/x.jpg", "HTTPS://example.com/x.jpg"},
+      {"javascript:alert(1)", "javascript%3Aalert%281%29"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileReferenceAddress(c.reference), c.address) << c.reference;
 }
 
 TEST(HostPage, WritingRemovesActiveContentScriptOfWorkingFolderOnly) {

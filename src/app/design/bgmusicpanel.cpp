@@ -111,18 +111,20 @@ void TBGMusicPanel::ShowProject() {
     const QSignalBlocker blocker(cbBGMStartup);
     cbBGMStartup->setChecked(settings.Startup);
   }
-  if (settings.SkipIntro) {
-    const QSignalBlocker blocker(cbSkipIntro);
-    cbSkipIntro->setChecked(*settings.SkipIntro);
-  }
+  // A document without the setting plays its intro: the box must not keep
+  // the tick of the project shown before.
+  const QSignalBlocker blocker(cbSkipIntro);
+  cbSkipIntro->setChecked(settings.SkipIntro.value_or(false));
 }
 
 void TBGMusicPanel::ClearProject() {
   ShowVolume(kClosedVolume);
   SelectQuietly(NoMusicIndex());
   RememberSelection();
-  const QSignalBlocker blocker(cbBGMStartup);
-  cbBGMStartup->setChecked(false);
+  for (QCheckBox* box : {cbBGMStartup, cbSkipIntro}) {
+    const QSignalBlocker blocker(box);
+    box->setChecked(false);
+  }
 }
 
 void TBGMusicPanel::ShowIntroBoxes(bool enabled) {

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -195,9 +196,20 @@ void TfrmProFonts::ShowPreview(int group) {
   font.setBold(preview.bold);
   font.setItalic(preview.italic);
   label->setFont(font);
+  // Large samples get the room they need; a pale style is drawn on the
+  // colour it has on the site, where it can be read.
+  label->setMinimumHeight(std::max(40, QFontMetrics(font).height() + 8));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, preview.color);
+  const QColor& background = sampleBackgrounds_[static_cast<std::size_t>(group)];
+  label->setAutoFillBackground(background.isValid());
+  if (background.isValid()) palette.setColor(QPalette::Window, background);
   label->setPalette(palette);
+}
+
+void TfrmProFonts::SetSampleBackground(int group, const QColor& colour) {
+  sampleBackgrounds_[static_cast<std::size_t>(group)] = colour;
+  ShowPreview(group);
 }
 
 void TfrmProFonts::ShowAlign(int group) {

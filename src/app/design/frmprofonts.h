@@ -34,6 +34,9 @@ class TfrmProFonts : public QDialog {
   void SetFonts(const trelvo::TFontSettings& fonts);
   // What the dialog holds: after OK, every group's font as its preview shows it.
   const trelvo::TFontSettings& Fonts() const { return fonts_; }
+  // The colour group g's sample is drawn on (the colour the site shows that
+  // text on); the dialog's own colour without one.
+  void SetSampleBackground(int group, const QColor& colour);
 
   // One group: the objects of group g are named with the slot name of its
   // font ("grpFont_title", "lblPreview_title", ... "butAlign_subtitle").
@@ -90,4 +93,5 @@ class TfrmProFonts : public QDialog {
   trelvo::TStyleFiles styles_;
   trelvo::TFontSettings fonts_;
   std::array<Preview, kGroups> previews_{};
+  std::array<QColor, kGroups> sampleBackgrounds_{};  // invalid: the dialog's own
 };

@@ -85,9 +85,27 @@ TFontColorDialog::TFontColorDialog(QWidget* parent) : QDialog(parent) {
   SetSelectedColor(Qt::black);
 }
 
-QFont TFontColorDialog::SelectedFont() const { return fontChooser->currentFont(); }
+// Qt's chooser shows a face that is not installed here as the nearest one it
+// has, and may show its style without the bold: OK must not store that
+// stand-in. What the user left as it was shown stays as it was given.
+QFont TFontColorDialog::SelectedFont() const {
+  const QFont current = fontChooser->currentFont();
+  if (!given_) return current;
+  QFont result = *given_;
+  if (current.family() != shown_.family()) result.setFamily(current.family());
+  if (current.pointSize() != shown_.pointSize()) result.setPointSize(current.pointSize());
+  if (current.weight() != shown_.weight()) result.setWeight(current.weight());
+  if (current.italic() != shown_.italic()) result.setItalic(current.italic());
+  if (current.underline() != shown_.underline()) result.setUnderline(current.underline());
+  if (current.strikeOut() != shown_.strikeOut()) result.setStrikeOut(current.strikeOut());
+  return result;
+}
 
-void TFontColorDialog::SetSelectedFont(const QFont& font) { fontChooser->setCurrentFont(font); }
+void TFontColorDialog::SetSelectedFont(const QFont& font) {
+  fontChooser->setCurrentFont(font);
+  given_ = font;
+  shown_ = fontChooser->currentFont();
+}
 
 void TFontColorDialog::SetSelectedColor(const QColor& color) {
   color_ = color;

@@ -46,6 +46,8 @@ class TFontColorDialog : public QDialog {
  public:
   explicit TFontColorDialog(QWidget* parent = nullptr);
 
+  // The font given to SetSelectedFont with what the user changed in the
+  // chooser; the chooser's current font when none was given.
   QFont SelectedFont() const;
   void SetSelectedFont(const QFont& font);
   QColor SelectedColor() const { return color_; }
@@ -62,6 +64,8 @@ class TFontColorDialog : public QDialog {
 
  private:
   QColor color_ = Qt::black;
+  std::optional<QFont> given_;  // as SetSelectedFont gave it
+  QFont shown_;                 // as the chooser showed it then
 };
 
 // A colour as the 0x00BBGGRR value of the core.

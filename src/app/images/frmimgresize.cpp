@@ -911,6 +911,18 @@ void TfrmImgResize::ChooseExtraDestination() {
   if (chosen.isEmpty()) return;
   fs::path path = PathFromQ(chosen);
   path.replace_extension(".jpg");
+  // The dialog asked about the name as typed; the copy is written as a JPEG
+  // under another name, which may be taken by a file of its own.
+  std::error_code ec;
+  if (path != PathFromQ(chosen) && fs::exists(fs::symlink_status(path, ec))) {
+    const std::string question =
+        trelvo::FormatText(texts_.Message(trelvo::msg::kAlreadyExistOverwrite), {path.filename().string()});
+    switch (ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNoCancel)) {
+      case MsgResult::Yes: break;
+      case MsgResult::No: path = trelvo::UniqueName(path); break;
+      default: return;
+    }
+  }
   extraDestination_ = true;
   SetDestination(path);
 }

@@ -216,9 +216,10 @@ bool TfrmProGallery::eventFilter(QObject* watched, QEvent* event) {
 void TfrmProGallery::bbAddImageClick() {
   const QStringList files = AskForFiles("odOpenImage", trelvo::filt::kGalleryImages);
   for (const QString& file : files) {
-    const std::string name = ImportFile(PathFromQ(file));
-    photos_.push_back(trelvo::NewGalleryItem(name));
-    SelectRow(AddRow(static_cast<int>(photos_.size()) - 1, QStr(name)));
+    const std::optional<std::string> name = ImportFile(PathFromQ(file));
+    if (!name) continue;
+    photos_.push_back(trelvo::NewGalleryItem(*name));
+    SelectRow(AddRow(static_cast<int>(photos_.size()) - 1, QStr(*name)));
   }
 }
 

@@ -177,6 +177,13 @@ void TfrmProModule::TntFormShow() {
   rows_.Clear();
   ClearItems();
   xmlLoaded_ = trelvo::LoadModuleXml(doc_, Folder() / module_.XmlName);
+  if (!xmlLoaded_) {
+    ShowMessage(texts_.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information);
+    // The damaged file is kept beside a new, empty one, which takes what the
+    // user adds: a window that takes edits also writes them.
+    if (trelvo::SetAsideDamagedModuleXml(workDir_, module_))
+      xmlLoaded_ = trelvo::LoadModuleXml(doc_, Folder() / module_.XmlName);
+  }
   if (xmlLoaded_) {
     area_ = trelvo::ContentMovieArea(project_);
     edWidth->setText(QString::number(trelvo::DefaultModuleSide(area_.Width)));
@@ -187,8 +194,6 @@ void TfrmProModule::TntFormShow() {
       edHeight->setText(QString::fromUtf8(height.value()));
     lbTemplateSizeWH->setText(QStringLiteral("( %1 x %2 )").arg(area_.Width).arg(area_.Height));
     LoadItems(doc_);
-  } else {
-    ShowMessage(texts_.Message(trelvo::msg::kErrorOpeningXml), MsgType::Information);
   }
   SelectRow(rows_.Count() > 0 ? 0 : -1);
   CopyMenuTree();
@@ -264,6 +269,7 @@ void TfrmProModule::bbMoveUpClick() { MoveSelectedRow(-1); }
 void TfrmProModule::bbMoveDownClick() { MoveSelectedRow(1); }
 
 void TfrmProModule::MoveSelectedRow(int direction) {
+  if (!TakePendingEdits()) return;
   const int row = SelectedRow();
   const int moved = rows_.Move(row, direction);
   if (moved == row) return;
@@ -301,13 +307,18 @@ QStringList TfrmProModule::AskForFiles(const char* dialogName, int filterId) {
   return ExecFileDialogFiles(dialog);
 }
 
-std::string TfrmProModule::ImportFile(const fs::path& file) {
+std::optional<std::string> TfrmProModule::ImportFile(const fs::path& file) {
   std::error_code ec;
   fs::create_directories(MediaFolder(), ec);
-  return trelvo::CopyIntoModuleFolder(file, MediaFolder(), [this](const std::string& name) {
-    const std::string question = trelvo::FormatText(texts_.Message(trelvo::msg::kAlreadyExistOverwrite), {name});
-    return ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
-  });
+  try {
+    return trelvo::CopyIntoModuleFolder(file, MediaFolder(), [this](const std::string& name) {
+      const std::string question = trelvo::FormatText(texts_.Message(trelvo::msg::kAlreadyExistOverwrite), {name});
+      return ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
+    });
+  } catch (const std::exception& error) {
+    ShowMessage(ErrorText(error), MsgType::Error);
+    return std::nullopt;
+  }
 }
 
 QStringList TfrmProModule::AskForMediaFiles(const char* dialogName, int filterId, trelvo::MediaKind kind) {

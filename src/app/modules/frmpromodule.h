@@ -105,6 +105,10 @@ class TfrmProModule : public QDialog {
   virtual void DeleteItemFiles(int row) = 0;
   // Forgets every record (the window closes).
   virtual void ClearItems() = 0;
+  // Takes into the selected record what a field stores only when it is left
+  // (the shop's typed price), before a command shows another record; false
+  // keeps the command from running (the field's text was refused).
+  virtual bool TakePendingEdits() { return true; }
 
   // ---- what the windows use ----
   // Appends a row for the record showing text; returns its position.
@@ -121,8 +125,9 @@ class TfrmProModule : public QDialog {
   // table; the chosen files in the dialog's order.
   QStringList AskForFiles(const char* dialogName, int filterId);
   // Copies a file into the media folder, asking before an existing file of
-  // that name is replaced; the file name used.
-  std::string ImportFile(const std::filesystem::path& file);
+  // that name is replaced; the file name used. A file that cannot be copied
+  // is reported and gives none.
+  std::optional<std::string> ImportFile(const std::filesystem::path& file);
   // Asks for video or sound files: the kinds the movies play and those
   // converted on import first, then the filter table's own filter.
   QStringList AskForMediaFiles(const char* dialogName, int filterId, trelvo::MediaKind kind);

@@ -552,9 +552,10 @@ void TfrmProShopCart::bbAddImageClick() {
 void TfrmProShopCart::bbImportItemClick() {
   const QStringList files = AskForFiles("odOpenPicImageMultiple", trelvo::filt::kShopImages);
   for (const QString& file : files) {
-    const std::string name = ImportFile(PathFromQ(file));
-    articles_.push_back(trelvo::ImportedShopCartItem(name));
-    SelectRow(AddRow(static_cast<int>(articles_.size()) - 1, QStr(name)));
+    const std::optional<std::string> name = ImportFile(PathFromQ(file));
+    if (!name) continue;
+    articles_.push_back(trelvo::ImportedShopCartItem(*name));
+    SelectRow(AddRow(static_cast<int>(articles_.size()) - 1, QStr(*name)));
   }
 }
 
@@ -579,6 +580,7 @@ void TfrmProShopCart::DeleteImageUnlessShared(int record, const std::string& nam
 // Images
 
 void TfrmProShopCart::sbLoadItemImageClick() {
+  if (!TakePendingPrice()) return;
   const int record = SelectedRecord();
   if (!Selected()) return;
   const std::string previous = trelvo::Trim(Selected()->img);
@@ -589,9 +591,15 @@ void TfrmProShopCart::sbLoadItemImageClick() {
   odOpenPicImage.setNameFilter(QtFileFilter(texts_.Filter(trelvo::filt::kShopImage)));
   const QString chosen = ExecFileDialog(odOpenPicImage);
   if (chosen.isEmpty()) return;
-  DeleteImageUnlessShared(record, previous);
-  const std::string name = ImportFile(PathFromQ(chosen));
-  articles_.at(static_cast<size_t>(record)).img = name;
+  // The new picture comes first: the old one goes only once the article has
+  // another, and not at all when the user picked the article's own file.
+  std::error_code ec;
+  const fs::path current = previous.empty() ? fs::path() : MediaFile(previous);
+  if (!current.empty() && fs::equivalent(current, PathFromQ(chosen), ec)) return;
+  const std::optional<std::string> name = ImportFile(PathFromQ(chosen));
+  if (!name) return;
+  articles_.at(static_cast<size_t>(record)).img = *name;
+  if (*name != previous) DeleteImageUnlessShared(record, previous);
   ShowItem(SelectedRow());
 }
 
@@ -622,8 +630,13 @@ void TfrmProShopCart::sbLoadBgImageClick() {
   odOpenPicImage.setNameFilter(QtFileFilter(texts_.Filter(trelvo::filt::kShopImage)));
   const QString chosen = ExecFileDialog(odOpenPicImage);
   if (chosen.isEmpty()) return;
-  DeleteImageUnlessShared(-1, previous);
-  settings_.BgImage = ImportFile(PathFromQ(chosen));
+  std::error_code ec;
+  const fs::path current = previous.empty() ? fs::path() : MediaFile(previous);
+  if (!current.empty() && fs::equivalent(current, PathFromQ(chosen), ec)) return;
+  const std::optional<std::string> name = ImportFile(PathFromQ(chosen));
+  if (!name) return;
+  settings_.BgImage = *name;
+  if (*name != previous) DeleteImageUnlessShared(-1, previous);
   ShowBgImage();
 }
 

@@ -116,6 +116,7 @@ class TfrmProShopCart : public TfrmProModule {
   void ShowItem(int row) override;
   void DeleteItemFiles(int row) override;
   void ClearItems() override;
+  bool TakePendingEdits() override { return TakePendingPrice(); }
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;

@@ -1,6 +1,51 @@
 #include "core/common/html_text.h"
 
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+
 namespace trelvo {
+
+namespace {
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | code >> 18);
+    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The character a reference such as "amp", "#233" or "#xE9" names; 0 for
+// none that can be written.
+std::uint32_t ReferencedCharacter(std::string_view name) {
+  if (name == "amp") return '&';
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "quot") return '"';
+  if (name == "apos") return '\'';
+  if (name == "nbsp") return 0xA0;
+  if (name.size() < 2 || name[0] != '#') return 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  std::uint32_t code = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return code;
+}
+
+}  // namespace
 
 std::string HtmlAttributeText(std::string_view text) {
   std::string out;
@@ -15,6 +60,80 @@ std::string HtmlAttributeText(std::string_view text) {
     }
   }
   return out;
+}
+
+}  // namespace trelvo
+
+namespace trelvo {
+
+std::string FileReferenceAddress(std::string_view reference) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (reference.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(reference[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (startsWith("http://") || startsWith("https://")) return std::string(reference);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(reference.size());
+  for (const char ch : reference) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (std::isalnum(b) || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string HtmlPlainText(std::string_view html) {
+  std::string text;
+  bool blank = false;  // a blank is owed before the next word
+  auto word = [&](std::string_view piece) {
+    if (blank && !text.empty()) text += ' ';
+    blank = false;
+    text += piece;
+  };
+  for (std::size_t i = 0; i < html.size();) {
+    const char c = html[i];
+    if (c == '<') {
+      const std::size_t end = html.find('>', i);
+      if (end == std::string_view::npos) break;  // an unfinished tag shows nothing
+      std::string name;
+      for (std::size_t k = i + 1; k < end && (std::isalpha(static_cast<unsigned char>(html[k])) || html[k] == '/'); ++k)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[k])));
+      if (name == "br" || name == "/p" || name == "p" || name == "li" || name == "/li") blank = true;
+      i = end + 1;
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      blank = true;
+      ++i;
+    } else if (c == '&') {
+      const std::size_t end = html.find(';', i);
+      const std::uint32_t code =
+          end != std::string_view::npos && end - i <= 10 ? ReferencedCharacter(html.substr(i + 1, end - i - 1)) : 0;
+      if (code == 0) {
+        word("&");
+        ++i;
+        continue;
+      }
+      if (code == 0xA0) {
+        blank = true;
+      } else {
+        std::string decoded;
+        AppendUtf8(decoded, code);
+        word(decoded);
+      }
+      i = end + 1;
+    } else {
+      word(std::string_view(&html[i], 1));
+      ++i;
+    }
+  }
+  return text;
 }
 
 }  // namespace trelvo

@@ -11,4 +11,17 @@ namespace trelvo {
 // stands. A quote would end the attribute early and a tag would break the page.
 std::string HtmlAttributeText(std::string_view text);
 
+// A file reference of the site (a path relative to the page, "/" between its
+// parts) as an address: every byte but letters, digits, "-", ".", "_", "~" and
+// "/" percent-encoded, so that a name such as "6\" pizza #1.jpg" or
+// "café.jpg" loads that file. A full web address ("http://", "https://") is
+// kept as it is.
+std::string FileReferenceAddress(std::string_view reference);
+
+// The words of a text in the movie's HTML subset, as a browser's title bar
+// shows them: tags left out (a line break or paragraph end becomes a blank),
+// character references decoded (an unknown one stays as written), runs of
+// white space made one blank, no blank at either end.
+std::string HtmlPlainText(std::string_view html);
+
 }  // namespace trelvo

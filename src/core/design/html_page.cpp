@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "core/common/helpers.h"
+#include "core/common/html_text.h"
+#include "core/common/xml_text.h"
 #include "core/document/project.h"
 #include "core/preview/web_player.h"
 
@@ -67,7 +69,7 @@ void AppendText(pugi::xml_node parent, const char* name, const std::string& text
   AppendChild(parent, name).append_child(pugi::node_cdata).set_value(text.c_str());
 }
 
-std::string Text(pugi::xml_node htmldata, const char* name) { return htmldata.child(name).text().get(); }
+std::string Text(pugi::xml_node htmldata, const char* name) { return ElementText(htmldata.child(name)); }
 
 std::string Value(pugi::xml_node htmldata, const char* name, const char* attribute = "value") {
   return htmldata.child(name).attribute(attribute).value();
@@ -86,7 +88,9 @@ std::string THtmlPageFields::KeywordList() const {
 }
 
 std::string THtmlPageFields::PageTitle(const TProject& project) const {
-  return Title.empty() ? project.GetNodeText("/template/main/title") : Title;
+  // The site title is written in the movie's HTML subset; a title bar shows
+  // its words, not its tags.
+  return Title.empty() ? HtmlPlainText(project.GetNodeText("/template/main/title")) : Title;
 }
 
 HostPageInput THtmlPageFields::ToHostPageInput(const TProject& project, bool publish, bool webPlayer) const {

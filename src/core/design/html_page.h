@@ -39,7 +39,8 @@ struct THtmlPageFields {
   bool CenterTableOn() const { return Fixed && CenterVertically; }
   // The non-empty keywords in field order, joined by ", ".
   std::string KeywordList() const;
-  // The page's <title>: Title, or the site title when Title is empty.
+  // The page's <title>: Title, or the plain text of the site title when
+  // Title is empty.
   std::string PageTitle(const TProject& project) const;
   // The inputs of the generated host page for this project. webPlayer is the
   // application's "Play Flash with the built-in web player" setting: a page

@@ -1,14 +1,19 @@
 #include "core/design/music.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "core/common/folders.h"
 #include "core/common/helpers.h"
 #include "core/common/text_error.h"
 #include "core/document/project.h"
+#include "core/images/import_rules.h"
+#include "core/projectfiles/project_files.h"
 
 namespace trelvo {
 
@@ -54,6 +59,23 @@ bool IsFile(const fs::path& file) {
 void EnsureBgm(TProject& project) {
   if (project.SelectNode(bgm::kBgmPath)) return;
   project.AddElement("/template/main", "bgm");
+}
+
+bool SameContents(const fs::path& a, const fs::path& b) {
+  std::error_code errorA, errorB;
+  const auto sizeA = fs::file_size(a, errorA), sizeB = fs::file_size(b, errorB);
+  if (errorA || errorB || sizeA != sizeB) return false;
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  if (!first || !second) return false;
+  std::vector<char> x(65536), y(65536);
+  while (first && second) {
+    first.read(x.data(), static_cast<std::streamsize>(x.size()));
+    second.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (first.gcount() != second.gcount() ||
+        std::memcmp(x.data(), y.data(), static_cast<std::size_t>(first.gcount())) != 0)
+      return false;
+  }
+  return first.eof() && second.eof();
 }
 
 }  // namespace
@@ -103,18 +125,22 @@ fs::path TMusicLibrary::FileOf(const std::string& name) const {
 }
 
 std::optional<std::string> TMusicLibrary::Import(const fs::path& file) const {
-  if (!IsFile(file) || folder_.empty()) return std::nullopt;
+  return ImportAs(file, file.filename().string());
+}
+
+std::optional<std::string> TMusicLibrary::ImportAs(const fs::path& file, const std::string& name) const {
+  if (!IsFile(file) || folder_.empty() || fs::u8path(name).filename() != fs::u8path(name)) return std::nullopt;
   std::error_code error;
   fs::create_directories(folder_, error);
-  const fs::path target = folder_ / file.filename();
+  const fs::path target = folder_ / fs::u8path(name);
   std::error_code same;
-  if (fs::equivalent(file, target, same)) return file.filename().string();
+  if (fs::equivalent(file, target, same)) return name;
   try {
     CopyFileAtomically(file, target);
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  return file.filename().string();
+  return name;
 }
 
 // ---------------------------------------------------------------------------
@@ -148,31 +174,68 @@ std::string LoadMusicSelection(TProject& project, const TMusicLibrary& library) 
   const std::string name = file->filename().string();
   // A piece the library lacks joins it, so that other projects can use it
   // too. When the copy fails the project still keeps its piece.
-  if (!library.Holds(name)) library.Import(*file);
+  if (!library.Holds(name)) {
+    library.Import(*file);
+    return name;
+  }
+  // The library's piece of that name is another one: the project's piece
+  // joins under a free name, so that the list tells the two apart and
+  // choosing the library's never stands for this one.
+  if (SameContents(library.FileOf(name), *file)) return name;
+  // "song_1.mp3", "song_2.mp3" ...: the first that holds this piece already,
+  // else the first free one.
+  const fs::path base = fs::u8path(name);
+  const std::string stem = base.stem().string(), extension = base.extension().string();
+  for (int n = 1; n < 1000; ++n) {
+    const std::string candidate = stem + "_" + std::to_string(n) + extension;
+    const fs::path held = library.FileOf(candidate);
+    if (held.empty()) return library.ImportAs(*file, candidate).value_or(name);
+    if (SameContents(held, *file)) return candidate;
+  }
   return name;
 }
+
+namespace {
+
+// Deletes the project's file of the previous piece unless the document still
+// refers to it (the new piece may be the same file, a page may show it).
+void DeleteReplacedPiece(const TProject& project, const std::string& previousSrc) {
+  if (IsReferenced(CollectReferencedPaths(project.Doc, ""), previousSrc)) return;
+  DeleteProjectMusic(project, previousSrc);
+}
+
+}  // namespace
 
 void ChooseMusic(TProject& project, const TMusicLibrary& library, const std::string& name,
                  const std::string& previousSrc) {
   const fs::path piece = library.FileOf(name);
   if (piece.empty()) throw TextError(msg::kCannotReadFile, {(library.Folder() / fs::u8path(name)).string()});
-  const std::string src = std::string(bgm::kContentFolder) + "/" + name;
-  const std::optional<fs::path> target = FileInProject(project, src, true);
+  std::string src = std::string(bgm::kContentFolder) + "/" + name;
+  std::optional<fs::path> target = FileInProject(project, src, true);
   if (!target) throw TextError(msg::kCannotWriteFile, {src});
-  // The new copy comes first: a failed copy leaves the previous piece in place.
+  // A file of that name with other contents is not the library's piece: the
+  // project's own piece, or a page's movie. It stays, and the piece comes in
+  // under a free name.
   std::error_code error;
-  fs::create_directories(target->parent_path(), error);
-  CopyFileAtomically(piece, *target);
-  const std::optional<fs::path> previous = FileInProject(project, previousSrc, true);
-  if (!previous || previous->lexically_normal() != target->lexically_normal())
-    DeleteProjectMusic(project, previousSrc);
+  const bool present = fs::exists(fs::symlink_status(*target, error));
+  const bool same = present && IsFile(*target) && SameContents(piece, *target);
+  if (present && !same) {
+    target = UniqueName(*target);
+    src = std::string(bgm::kContentFolder) + "/" + target->filename().string();
+  }
+  // The new copy comes first: a failed copy leaves the previous piece in place.
+  if (!same) {
+    fs::create_directories(target->parent_path(), error);
+    CopyFileAtomically(piece, *target);
+  }
   EnsureBgm(project);
   project.SetAttribute(bgm::kBgmPath, "src", src);
+  DeleteReplacedPiece(project, previousSrc);
 }
 
 void ClearMusic(TProject& project, const std::string& previousSrc) {
-  DeleteProjectMusic(project, previousSrc);
   project.SetAttribute(bgm::kBgmPath, "src", "");
+  DeleteReplacedPiece(project, previousSrc);
 }
 
 bool DeleteProjectMusic(const TProject& project, const std::string& src) {

@@ -48,6 +48,8 @@ class TMusicLibrary {
   // Copies file into Folder(), replacing a piece of the same name. The
   // piece's name, or nullopt when the copy failed (nothing replaced then).
   std::optional<std::string> Import(const fs::path& file) const;
+  // The same under another name (one entry of the folder, never a path).
+  std::optional<std::string> ImportAs(const fs::path& file, const std::string& name) const;
 
  private:
   fs::path folder_;
@@ -72,17 +74,22 @@ std::string MusicSrc(const TProject& project);
 
 // The project's piece after opening: when the project folder holds the file
 // named by src and the library has no piece of its name, the file is copied
-// into the library. Returns the name to select; when src is empty or its file
+// into the library; when the library's piece of that name is another one, the
+// project's joins it under a free name, which is then the one to select.
+// Returns the name to select; when src is empty or its file
 // is missing, src is emptied and the result is empty ("No Music").
 std::string LoadMusicSelection(TProject& project, const TMusicLibrary& library);
 
 // Makes the library's piece the site's music: copies it to
-// "zqcontent/<name>" in the project folder (replacing a file of that name),
-// then deletes the previous piece previousSrc and sets src. Throws
-// std::runtime_error when the piece cannot be copied; nothing is changed then.
+// "zqcontent/<name>" in the project folder (a file of that name with other
+// contents stays, and the piece gets a free name beside it), sets src, then
+// deletes the previous piece previousSrc unless the document still refers to
+// it. Throws std::runtime_error when the piece cannot be copied; nothing is
+// changed then.
 void ChooseMusic(TProject& project, const TMusicLibrary& library, const std::string& name,
                  const std::string& previousSrc);
-// "No Music": deletes the previous piece and empties src.
+// "No Music": empties src and deletes the previous piece unless the document
+// still refers to it.
 void ClearMusic(TProject& project, const std::string& previousSrc);
 // Deletes the project's copy named by src. Only a file inside the project's
 // zqcontent folder is ever deleted; true when one was.

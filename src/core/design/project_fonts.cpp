@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "core/common/helpers.h"
+#include "core/common/xml_text.h"
 #include "core/document/project.h"
 
 namespace trelvo {
@@ -49,13 +50,6 @@ int AlignFromText(std::string_view text) {
   return 0;
 }
 
-// The whole text of an element: its CDATA and plain text children in order.
-std::string ElementText(pugi::xml_node element) {
-  std::string text;
-  for (pugi::xml_node child : element.children())
-    if (child.type() == pugi::node_cdata || child.type() == pugi::node_pcdata) text += child.value();
-  return text;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "core/document/project.h"
 #include "core/settings/ini_file.h"
@@ -70,6 +71,65 @@ TColourView ReadColourElement(const TProject& project, const std::string& id) {
   TColourView view = ViewOf(element.attribute("value").value());
   view.Alpha = ToInt(element.attribute("alpha").value(), 0);
   return view;
+}
+
+namespace {
+
+// The words in the names of the colour elements of each part of the page,
+// the most specific first.
+struct SamplePart {
+  std::string_view slot;
+  std::array<std::string_view, 3> names;  // empty words are no words
+};
+constexpr SamplePart kSampleParts[] = {
+    {"title", {"header"}},
+    {"desc1", {"header"}},
+    {"desc2", {"footer"}},
+    {"footer", {"footer"}},
+    {"mainnormal", {"menu bar", "menu"}},
+    {"mainactive", {"menu highlight", "highlight"}},
+    {"subnormal", {"side panel", "side"}},
+    {"subactive", {"menu highlight", "highlight"}},
+    {"content", {"page area", "content", "page"}},
+    {"subtitle", {"page area", "content", "page"}},
+};
+
+std::optional<std::pair<Color, int>> NamedColour(const TProject& project, std::string_view word) {
+  for (const TColourElement& element : ColourElements(project)) {
+    if (LowerAscii(element.Name).find(word) == std::string::npos) continue;
+    const TColourView view = ReadColourElement(project, element.Id);
+    if (view.Swatch) return std::make_pair(*view.Swatch, std::clamp(view.Alpha, 0, 100));
+  }
+  return std::nullopt;
+}
+
+// The colour over the background at that opacity (0 to 100), channel by
+// channel, in the 0x00BBGGRR form.
+Color Over(Color top, int alpha, Color below) {
+  Color result = 0;
+  for (int shift : {0, 8, 16}) {
+    const int a = static_cast<int>(top >> shift & 0xFF), b = static_cast<int>(below >> shift & 0xFF);
+    result |= static_cast<Color>((a * alpha + b * (100 - alpha) + 50) / 100) << shift;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<Color> StyleSampleBackground(const TProject& project, std::string_view slotName) {
+  const std::optional<std::pair<Color, int>> background = NamedColour(project, "background");
+  for (const SamplePart& part : kSampleParts) {
+    if (part.slot != slotName) continue;
+    for (std::string_view word : part.names) {
+      if (word.empty()) continue;
+      if (const auto colour = NamedColour(project, word)) {
+        const Color below = background ? background->first : 0xFFFFFF;
+        return Over(colour->first, colour->second, below);
+      }
+    }
+  }
+  if (background) return background->first;
+  return std::nullopt;
 }
 
 TTypedColour ReadTypedColour(std::string_view fieldText) {

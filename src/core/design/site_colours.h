@@ -57,6 +57,15 @@ struct TColourView {
 // The first element of that id; an empty view when there is none.
 TColourView ReadColourElement(const TProject& project, const std::string& id);
 
+// The colour the site shows the text of a font slot on ("title", "footer",
+// "mainnormal" ... as TFontSettings names them), so that the font settings
+// can draw each sample where it is legible: the template's colour element
+// for that part of the page, found by its name ("Header", "Footer", "Menu
+// Bar", "Menu Highlight", "Side Panel", "Page Area"), laid with its opacity
+// over the background colour; the background colour for a slot the template
+// names no part for; none when the template has neither.
+std::optional<Color> StyleSampleBackground(const TProject& project, std::string_view slotName);
+
 // A colour field's text, judged once it is long enough to be written.
 struct TTypedColour {
   enum class Kind {

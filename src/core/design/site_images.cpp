@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/common/helpers.h"
+#include "core/common/xml_text.h"
 #include "core/design/site_objects.h"
 #include "core/document/project.h"
 
@@ -32,14 +33,6 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
   return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string ElementText(pugi::xml_node node) {
-  std::string text;
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-    else if (child.type() == pugi::node_element) text += ElementText(child);
-  }
-  return text;
-}
 
 pugi::xml_node SiteImageNode(const TProject& project, const std::string& id) {
   if (!project.Loaded) return {};
@@ -55,7 +48,7 @@ pugi::xml_node ContentImageNode(const TProject& project, const ItemRef& page) {
 // document's "siteobject".
 std::string SiteImageCaption(pugi::xml_node siteobject, const std::string& id) {
   auto textOfItem = [](pugi::xml_node parent, const std::string& itemId) {
-    return ElementText(parent.find_child_by_attribute("item", "id", itemId.c_str()));
+    return DeepText(parent.find_child_by_attribute("item", "id", itemId.c_str()));
   };
   switch (FormOf(siteobject)) {
     case SiteObjectForm::Item:

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/common/helpers.h"
+#include "core/common/xml_text.h"
 #include "core/document/project.h"
 
 namespace trelvo {
@@ -21,15 +22,6 @@ int SizeValue(pugi::xml_node node, const char* name) {
   return StrToIntDefText(node.attribute(name).value(), "0");
 }
 
-std::string TextOf(pugi::xml_node node) {
-  std::string text;
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-    else if (child.type() == pugi::node_element) text += TextOf(child);
-  }
-  return text;
-}
-
 pugi::xml_node ItemWithId(pugi::xml_node parent, const std::string& id) {
   return parent.find_child_by_attribute("item", "id", id.c_str());
 }
@@ -37,7 +29,7 @@ pugi::xml_node ItemWithId(pugi::xml_node parent, const std::string& id) {
 // The slot with that key as described by the element; an empty element gives
 // the key with no caption and no size.
 TSiteObject SlotFrom(const std::string& key, pugi::xml_node item) {
-  return {key, TextOf(item), SizeValue(item, "width"), SizeValue(item, "height")};
+  return {key, DeepText(item), SizeValue(item, "width"), SizeValue(item, "height")};
 }
 
 bool IsBlankText(pugi::xml_node node) {

@@ -1,6 +1,7 @@
 #include "core/design/site_texts.h"
 
 #include "core/document/project.h"
+#include "core/document/text_edit.h"
 
 namespace trelvo {
 
@@ -27,7 +28,8 @@ std::string ReadSiteText(const TProject& project, SiteText text) {
   return project.GetNodeText(std::string(kMain) + "/desc[@id=\"" + id + "\"]");
 }
 
-void WriteSiteText(TProject& project, SiteText text, const std::string& value) {
+void WriteSiteText(TProject& project, SiteText text, const std::string& typed) {
+  const std::string value = MovieHtmlText(typed);
   const char* id = DescId(text);
   if (!id) {
     project.SetCDataText(kMain, "title", "", "", value);

@@ -17,6 +17,8 @@ inline constexpr std::array<SiteText, 4> kSiteTexts = {SiteText::Title, SiteText
 // The text of the element; empty when it is missing.
 std::string ReadSiteText(const TProject& project, SiteText text);
 // Replaces the CDATA text of the element; a missing element is left missing.
-void WriteSiteText(TProject& project, SiteText text, const std::string& value);
+// Writes the text as typed, with every "<" the movie would drop written as
+// "&lt;" (MovieHtmlText).
+void WriteSiteText(TProject& project, SiteText text, const std::string& typed);
 
 }  // namespace trelvo

@@ -50,17 +50,41 @@ std::string PercentEncodeUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// A value of the payment address's query: the characters a query value may
+// hold as they are ("shop@example.com", "12.50"), every other byte
+// percent-encoded, so that a "+" (read as a blank), "&" or "#" in the account,
+// price or currency cannot change the payment.
+std::string QueryValue(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (IsAsciiAlnum(b) || ch == '@' || ch == '.' || ch == '-' || ch == '_' || ch == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string BuildPayPalLink(std::string_view account, std::string_view itemName, std::string_view price,
                             std::string_view currency, std::string_view webPaymentAddress) {
   std::string link(webPaymentAddress);
   link += "?charset=utf-8&cmd=_xclick&business=";
-  link += Trim(account);
+  link += QueryValue(Trim(account));
   link += "&item_name=";
   link += PercentEncodeUtf8(Trim(itemName));
   link += "&amount=";
-  link += Trim(price);
+  link += QueryValue(Trim(price));
   link += "&currency_code=";
-  link += Trim(currency);
+  link += QueryValue(Trim(currency));
   return link;
 }
 

@@ -1,6 +1,7 @@
 #include "core/document/project.h"
 
 #include "core/common/helpers.h"
+#include "core/document/text_edit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -398,8 +399,11 @@ std::string TProject::GetContentText(const ItemRef& node) const {
   return GetNodeText(Below(ContentItemPath(node), "text"));
 }
 
-void TProject::SetContentText(const std::string& text, const std::optional<ItemRef>& node) {
+// The page text is stored as typed, with every "<" the movie would drop
+// written as "&lt;".
+void TProject::SetContentText(const std::string& typed, const std::optional<ItemRef>& node) {
   if (!Loaded || !node || node->level == ItemRef::Level::MainInfo) return;
+  const std::string text = MovieHtmlText(typed);
   const std::string itemPath = ContentItemPath(*node);
   if (CountNodes(Below(itemPath, "text[@id=\"1\"]")) > 0) {
     SetCDataText(itemPath, "text", "id", "1", text);
@@ -429,16 +433,45 @@ void TProject::ClearContentImage() {
   if (Selected) ClearContentImage(*Selected);
 }
 
+namespace {
+
+// The page background image of the page settings as they would be saved.
+std::string PageBackgroundImage(const TProject& project) {
+  if (project.Hooks.BuildHtmlData) {
+    pugi::xml_document scratch;
+    project.Hooks.BuildHtmlData(scratch.append_child("template"));
+    return scratch.document_element().child("htmldata").child("HTMLBGImage").attribute("src").value();
+  }
+  return project.HeldPageBackgroundImage().value_or("");
+}
+
+// True when a "src" of the document or the page background image still names
+// the file: two pages may show one picture, the music may be a page's movie.
+bool StillNamed(const TProject& project, const fs::path& file) {
+  const fs::path folder = project.DocPath.parent_path();
+  auto names = [&](std::string_view src) {
+    const fs::path other = FileInFolder(folder, src);
+    return !other.empty() && LowerAscii(other.lexically_normal().string()) == LowerAscii(file.lexically_normal().string());
+  };
+  for (const pugi::xpath_node& attribute : project.Doc.select_nodes("//@src"))
+    if (names(attribute.attribute().value())) return true;
+  return names(PageBackgroundImage(project));
+}
+
+}  // namespace
+
 void TProject::ClearContentImage(const ItemRef& node) {
   pugi::xml_node img = SelectNode(Below(ContentItemPath(node), "img"));
   if (!img) return;
   const std::string src = img.attribute("src").value();
+  AddAttribute(img, "src", "");
+  // The file goes with the picture unless another part of the site shows it.
   if (!src.empty()) {
     const fs::path file = FileInFolder(DocPath.parent_path(), src);
     std::error_code ec;
-    if (!file.empty() && !fs::is_directory(fs::symlink_status(file, ec))) fs::remove(file, ec);
+    if (!file.empty() && !fs::is_directory(fs::symlink_status(file, ec)) && !StillNamed(*this, file))
+      fs::remove(file, ec);
   }
-  AddAttribute(img, "src", "");
   if (Hooks.ShowNoContentImage) Hooks.ShowNoContentImage();
 }
 

@@ -1,6 +1,7 @@
 #include "core/document/text_edit.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace trelvo {
 
@@ -305,6 +306,41 @@ TextSelection AppendLoadedText(const TextSelection& value, std::string_view file
   if (!out.text.empty() && !out.text.ends_with('\n') && !out.text.ends_with('\r')) out.text.append(br);
   out.text.append(NormalizeLineBreaks(loaded, lineBreak));
   return out;
+}
+
+namespace {
+
+bool IsMovieTag(std::string_view text, std::size_t at) {
+  static constexpr std::string_view kTags[] = {"a",  "b",    "br",   "font",       "i", "img",
+                                                "li", "p",    "span", "textformat", "u", "ul"};
+  std::size_t pos = at + 1;
+  if (pos < text.size() && text[pos] == '/') ++pos;
+  std::string name;
+  while (pos < text.size() && std::isalpha(static_cast<unsigned char>(text[pos])))
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos++])));
+  if (pos >= text.size()) return false;
+  const char next = text[pos];
+  if (next != '>' && next != '/' && !std::isspace(static_cast<unsigned char>(next))) return false;
+  bool known = false;
+  for (std::string_view tag : kTags) known = known || name == tag;
+  if (!known) return false;
+  const std::size_t end = text.find('>', pos);
+  const std::size_t nextOpen = text.find('<', pos);
+  return end != std::string_view::npos && (nextOpen == std::string_view::npos || end < nextOpen);
+}
+
+}  // namespace
+
+std::string MovieHtmlText(std::string_view typed) {
+  std::string text;
+  text.reserve(typed.size());
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] == '<' && !IsMovieTag(typed, i))
+      text += "&lt;";
+    else
+      text += typed[i];
+  }
+  return text;
 }
 
 }  // namespace trelvo

@@ -120,4 +120,15 @@ std::string DecodeTextFile(std::string_view bytes);
 TextSelection AppendLoadedText(const TextSelection& value, std::string_view fileBytes,
                                LineBreak lineBreak = LineBreak::CrLf);
 
+// ---------------------------------------------------------------------------
+// Stored text.
+
+// A typed text as the movie is to read it: the movie takes every "<" for the
+// start of a tag and drops what it cannot read, so a "<" that does not begin a
+// tag the movie knows (a, b, br, font, i, img, li, p, span, textformat, u, ul;
+// any letter case, opening or closing, ended by ">" before the next "<")
+// becomes "&lt;". Everything else stays as typed; a text written this way
+// stays the same when it is written again.
+std::string MovieHtmlText(std::string_view typed);
+
 }  // namespace trelvo

@@ -98,4 +98,26 @@ void ApplyOrientation(Image& image, int orientation) {
   image = std::move(out);
 }
 
+int JpegOrientation(std::string_view jpeg) {
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+  if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return 1;
+  std::size_t pos = 2;
+  while (pos + 4 <= jpeg.size()) {
+    if (byte(pos) != 0xFF) return 1;
+    const unsigned marker = byte(pos + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    // The picture data, or a marker without a length: no orientation before it.
+    if (marker == 0xDA || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) return 1;
+    const std::size_t length = static_cast<std::size_t>(byte(pos + 2)) << 8 | byte(pos + 3);
+    if (length < 2 || pos + 2 + length > jpeg.size()) return 1;
+    const std::string_view payload = jpeg.substr(pos + 4, length - 2);
+    if (marker == 0xE1 && payload.substr(0, 6) == std::string_view("Exif\0\0", 6)) return ExifOrientation(payload);
+    pos += 2 + length;
+  }
+  return 1;
+}
+
 }  // namespace trelvo

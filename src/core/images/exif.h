@@ -12,6 +12,11 @@ namespace trelvo {
 // malformed (offsets out of range, a wrong byte order mark, a value outside 1-8).
 int ExifOrientation(std::string_view app1);
 
+// The orientation of a JPEG file from its first bytes (the segments before
+// the picture data hold it): the orientation of its first "Exif" APP1
+// segment; 1 when there is none, or the bytes are no JPEG or end before it.
+int JpegOrientation(std::string_view jpegStart);
+
 // True for orientations 5 to 8, which turn the picture by a quarter, so the
 // upright picture is as wide as the stored one is high.
 inline bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }

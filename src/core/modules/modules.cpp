@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/common/helpers.h"
+#include "core/common/text_error.h"
 #include "core/design/site_objects.h"
+#include "core/images/codecs.h"
+#include "core/images/exif.h"
 
 namespace trelvo {
 
@@ -84,13 +88,54 @@ std::string NumberedFreeName(const fs::path& folder, const std::string& name) {
   }
 }
 
+std::optional<fs::path> SetAsideDamagedModuleXml(const fs::path& workDir, const TModuleInfo& module) {
+  const fs::path folder = ModuleFolder(workDir, module);
+  const fs::path file = folder / module.XmlName;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
+  const std::string keptName = std::string(module.XmlName) + ".damaged";
+  fs::path kept = folder / keptName;
+  for (int n = 2; fs::exists(fs::symlink_status(kept, ec)); ++n) kept = folder / (keptName + std::to_string(n));
+  fs::rename(file, kept, ec);
+  if (ec) return std::nullopt;
+  try {
+    ReplaceFileContents(file, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + std::string(module.RootElement) + "/>\n");
+  } catch (const std::exception&) {
+    fs::rename(kept, file, ec);
+    return std::nullopt;
+  }
+  return kept;
+}
+
 std::string CopyIntoModuleFolder(const fs::path& file, const fs::path& folder,
                                  const std::function<bool(const std::string& name)>& askOverwrite) {
+  // 1. A phone photo is turned upright; the orientation lies in the first
+  //    segments of a JPEG file.
+  std::string start(64 * 1024, '\0');
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw TextError(msg::kCannotReadFile, {file.string()});
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    if (in.bad()) throw TextError(msg::kCannotReadFile, {file.string()});
+    start.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  std::optional<std::string> upright;
+  if (DetectImageFormat(start) == ImageFormat::Jpeg && JpegOrientation(start) != 1) {
+    try {
+      upright = EncodeJpeg(DecodeImageFile(file), 100);
+    } catch (const ImageError&) {
+      // A photo that does not decode goes in as it is; the movie shows what it can.
+    }
+  }
+  // 2. The name, then the file, written whole or not at all.
   std::string name = file.filename().string();
   std::error_code ec;
   if (fs::exists(folder / fs::u8path(name), ec) && !(askOverwrite && askOverwrite(name)))
     name = NumberedFreeName(folder, name);
-  CopyFileOverwrite(file, folder / fs::u8path(name));
+  if (upright)
+    ReplaceFileContents(folder / fs::u8path(name), *upright);
+  else
+    CopyFileAtomically(file, folder / fs::u8path(name));
   return name;
 }
 
@@ -103,7 +148,8 @@ TModuleArea ContentMovieArea(const TProject& project) {
 int DefaultModuleSide(int areaSide) { return areaSide * 8 / 10; }
 
 TModuleSize CheckModuleSize(TModuleSize size, const TModuleArea& area) {
-  if (size.Width > area.Width || size.Height > area.Height)
+  // A pasted size of 0 or below would hide the module.
+  if (size.Width > area.Width || size.Height > area.Height || size.Width < 1 || size.Height < 1)
     return {DefaultModuleSide(area.Width), DefaultModuleSide(area.Height)};
   return size;
 }
@@ -197,13 +243,6 @@ void AppendLayout(pugi::xml_node node, const char* text) { node.append_child(pug
 
 void RemoveChildElements(pugi::xml_node parent, const char* name) {
   for (pugi::xml_node child = parent.child(name); child; child = parent.child(name)) parent.remove_child(child);
-}
-
-std::string ElementText(pugi::xml_node element) {
-  std::string text;
-  for (pugi::xml_node child : element.children())
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
-  return text;
 }
 
 }  // namespace trelvo

@@ -13,6 +13,8 @@
 
 #include <pugixml.hpp>
 
+#include "core/common/xml_text.h"
+
 #include "core/common/helpers.h"
 #include "core/document/project.h"
 
@@ -50,6 +52,13 @@ fs::path ModuleSourceFolder(const fs::path& appDir, const TModuleInfo& module);
 // touched, so the user's own list survives. True when files were copied.
 bool ProvisionModuleFolder(const fs::path& workDir, const fs::path& appDir, const TModuleInfo& module);
 
+// A module file that cannot be read: it is kept beside as "<file>.damaged"
+// (a number appended when that name is taken) and an empty file of the
+// module's root element takes its place, so that what the user adds to the
+// list is written and nothing of the old file is lost. The kept file; none
+// when there is no file or it cannot be moved (nothing changed then).
+std::optional<fs::path> SetAsideDamagedModuleXml(const fs::path& workDir, const TModuleInfo& module);
+
 // The name under which a file is imported into folder when `name` is taken
 // and the user keeps the existing file: base + 001, 002, ... (at least three
 // digits) + extension, the first that is free.
@@ -57,8 +66,10 @@ std::string NumberedFreeName(const fs::path& folder, const std::string& name);
 
 // Copies file into folder and returns the file name used (what the item
 // records store). When a file of that name exists, askOverwrite(name) decides:
-// true replaces it, false takes NumberedFreeName. A copy that fails is not
-// reported; the name is returned all the same.
+// true replaces it, false takes NumberedFreeName. A JPEG photo whose EXIF
+// orientation turns it is written upright instead (quality 100), as the
+// movies show pictures as stored. Throws std::runtime_error (a TextError)
+// when the file cannot be read or written; the folder is as before then.
 std::string CopyIntoModuleFolder(const fs::path& file, const fs::path& folder,
                                  const std::function<bool(const std::string& name)>& askOverwrite);
 
@@ -72,8 +83,8 @@ TModuleArea ContentMovieArea(const TProject& project);
 // 80 % of a side of the area, rounded down.
 int DefaultModuleSide(int areaSide);
 
-// The size fields when the window closes: a size larger than the area in
-// either direction puts both back to 80 % of the area.
+// The size fields when the window closes: a size larger than the area, or
+// below 1, in either direction puts both back to 80 % of the area.
 struct TModuleSize {
   int Width = 0;
   int Height = 0;
@@ -156,7 +167,5 @@ void SaveModuleXml(const pugi::xml_document& doc, const fs::path& file);
 void AppendLayout(pugi::xml_node node, const char* text);
 // Removes every child element named name of parent.
 void RemoveChildElements(pugi::xml_node parent, const char* name);
-// The text of the element's children (CDATA sections and plain text).
-std::string ElementText(pugi::xml_node element);
 
 }  // namespace trelvo

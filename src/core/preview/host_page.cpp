@@ -38,11 +38,15 @@ void WriteBytes(const fs::path& file, const std::string& text) {
 }  // namespace
 
 std::vector<std::string> HostPageLines(const HostPageInput& in) {
-  const std::string color = in.Color.empty() ? kDefaultColor : in.Color;
-  const std::string size = "width=\"" + in.PageWidth + "\" height=\"" + in.PageHeight + "\"";
+  // Every value is written escaped: a quote in a typed width or a picture
+  // named "6\" pizza #1.jpg" must not end the attribute or lose the picture.
+  const std::string color = HtmlAttributeText(in.Color.empty() ? kDefaultColor : in.Color);
+  const std::string size =
+      "width=\"" + HtmlAttributeText(in.PageWidth) + "\" height=\"" + HtmlAttributeText(in.PageHeight) + "\"";
 
   std::string body = in.Image.empty() ? "<body  bgcolor=\"" + color + "\">"
-                                      : "<body  background=\"" + in.Image + "\"  bgcolor=\"" + color + "\">";
+                                      : "<body  background=\"" + HtmlAttributeText(FileReferenceAddress(in.Image)) +
+                                            "\"  bgcolor=\"" + color + "\">";
   if (in.CenterTable) {
     body += "<table width=\"100%\" height=\"100%\"><tr><td width=\"100%\" height=\"100%\" align=\"center\" "
             "valign=\"middle\">";

@@ -92,6 +92,14 @@ std::vector<std::string> CollectReferencedPaths(const pugi::xml_document& doc, s
   return paths;
 }
 
+bool IsReferenced(const std::vector<std::string>& referencedPaths, std::string_view src) {
+  const std::u32string wanted = FoldCase(Trim(src));
+  if (wanted.empty()) return false;
+  for (const std::string& path : referencedPaths)
+    if (FoldCase(Trim(path)) == wanted) return true;
+  return false;
+}
+
 std::vector<std::string> CleanUnusedFiles(const fs::path& workDir, const std::vector<std::string>& referencedPaths) {
   std::set<std::u32string> referenced;
   for (const std::string& path : referencedPaths) referenced.insert(FoldCase(path));

@@ -26,6 +26,10 @@ inline constexpr const char* kContentFolder = "zqcontent";
 // background image of the HTML page settings (pageBackgroundImage).
 std::vector<std::string> CollectReferencedPaths(const pugi::xml_document& doc, std::string_view pageBackgroundImage);
 
+// True when one of the referenced paths names src (blanks around either and
+// letter case do not count, as for the clean-up).
+bool IsReferenced(const std::vector<std::string>& referencedPaths, std::string_view src);
+
 // Deletes every file directly inside workDir/zqcontent whose name
 // "zqcontent/<file name>" equals none of the referenced paths (letter case
 // ignored). ".mp3" files (any letter case) and sub-folders stay. Returns the
