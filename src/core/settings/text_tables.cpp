@@ -144,6 +144,7 @@ constexpr Entry kEnglishMessages[] = {
     {121, "%s cannot be converted. (%s)"},
     {122, "%s cannot be written: %s"},
     {123, "The local web server for the preview could not be started."},
+    {146, "The upload was stopped."},
 };
 
 // Captions.

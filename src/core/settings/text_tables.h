@@ -143,6 +143,8 @@ inline constexpr int kCannotConvert = 120;
 inline constexpr int kCannotConvertBecause = 121;
 inline constexpr int kConvertedNotWritten = 122;
 inline constexpr int kPreviewServerNotStarted = 123;
+// The uploader.
+inline constexpr int kTransferStopped = 146;
 }  // namespace msg
 
 namespace cap {
