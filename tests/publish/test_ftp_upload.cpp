@@ -2,7 +2,9 @@
 // the upload of a folder tree to real servers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <regex>
 #include <sstream>
 
@@ -43,6 +45,23 @@ void MakeSite(const fs::path &root) {
   WriteFile(root / "zqcontent" / "empty.txt", "");
   fs::create_directories(root / "leer");
   fs::create_directories(root / "zqcontent" / "nothing here" / "deeper");
+}
+
+// Symbolic links in a site at root, with outside a folder beside it: a link
+// back to the root (a loop), links to folders inside and outside, to a file
+// inside and outside, and a broken one. Only the file inside may go up: the
+// expected tree of the upload beside the site's own files.
+std::map<std::string, std::string> MakeLinks(const fs::path &root, const fs::path &outside) {
+  WriteFile(outside / "secret.txt", "not for the web");
+  WriteFile(outside / "private" / "key.pem", "not for the web either");
+  fs::create_symlink(root, root / "zqcontent" / "loop");
+  fs::create_symlink("..", root / "zqcontent" / "images" / "up");
+  fs::create_symlink(root / "zqcontent" / "images", root / "pictures");
+  fs::create_symlink(outside / "private", root / "private");
+  fs::create_symlink(outside / "secret.txt", root / "secret.txt");
+  fs::create_symlink(root / "index.html", root / "start.html");
+  fs::create_symlink(root / "gone.html", root / "broken.html");
+  return {{"start.html", ReadFile(root / "index.html")}};
 }
 
 std::vector<std::string> LogLines(const fs::path &file) {
@@ -157,6 +176,12 @@ TEST(FtpUploadTexts, SiteAddress) {
       // Letter case matters.
       {"http://example.com/Public_HTML/x.html", false, "/", "http://example.com/Public_HTML/x.html",
        "http://example.com/Public_HTML/x.html"},
+      // Web folders as whole folder names in the path, never in the host or
+      // in a longer name, nor a file of that name.
+      {"", true, "/www/shop/", "http://example.com/www/shop/index.html", "http://example.com/shop/index.html"},
+      {"http://www.example.com/public_html2/htdocs", false, "/", "http://www.example.com/public_html2/htdocs/",
+       "http://www.example.com/public_html2/"},
+      {"http://www.example.com/www", false, "/", "http://www.example.com/www/", "http://www.example.com/"},
   };
   for (const auto &c : cases) {
     SiteAddress address = ComputeSiteAddress(c.address, c.automatic, "example.com", c.folder);
@@ -179,11 +204,20 @@ TEST(FtpUploadTexts, Listings) {
         "-rw-r--r--   1 user group      120 Jan 01  2020 read me.txt",
         "drwxr-xr-x   2 user group     4096 Jan 01 12:00 images",
         "lrwxrwxrwx   1 user group        4 Jan 01 12:00 www -> html"},
-       {{"my photo album", true},
+       {{"my   photo album", true},
         {"images", true},
         {"index.html", false},
         {"read me.txt", false},
         {"www -> html", false}}},
+      // Names keep their commas, blanks and quotes as they are.
+      {"unix, commas",
+       {"-rw-r--r--   1 user group      120 Jan 01 12:00 a, b.txt",
+        "drwxr-xr-x   2 user group     4096 Jan 01 12:00 x,y ,, z",
+        "-rw-r--r--   1 user group      120 Jan 01 12:00 ,lead",
+        "-rw-r--r--   1 user group      120 Jan 01 12:00 \"quoted\" name, too",
+        "-rw-r--r--,1,user,group,120,Jan,01,12:00 \"csv\""},
+       {{"x,y ,, z", true}, {"a, b.txt", false}, {",lead", false}, {"\"quoted\" name, too", false},
+        {"\"csv\"", false}}},
       {"unix, short line", {"-rw-r--r-- 1 user group 120 Jan"}, {{"", false}}},
       {"dos",
        {"01-01-24  12:00PM       <DIR>          My Folder", "01-01-24  12:00PM                  123 index.html",
@@ -197,6 +231,27 @@ TEST(FtpUploadTexts, Listings) {
     for (const RemoteEntry &e : entries) got.emplace_back(e.name, e.folder);
     EXPECT_EQ(got, c.entries) << c.what;
   }
+}
+
+TEST(FtpUploadTexts, SftpAddressFolderIsBelowTheHomeFolder) {
+  struct {
+    const char *folder;
+    bool sftp;
+    const char *home;
+    const char *address;
+  } cases[] = {{"/home/u/public_html/site/", true, "/home/u", "/public_html/site/"},
+               {"/home/u/public_html/site/", true, "/home/u/", "/public_html/site/"},
+               {"/home/u/", true, "/home/u", "/"},
+               {"/home/u2/site/", true, "/home/u", "/home/u2/site/"},
+               {"/var/www/site/", true, "/home/u", "/var/www/site/"},
+               {"/site/", true, "/", "/site/"},
+               {"/home/u/public_html/", false, "/home/u", "/home/u/public_html/"}};
+  for (const auto &c : cases) EXPECT_EQ(AddressFolder(c.folder, c.sftp, c.home), c.address) << c.folder;
+  // The address of an SFTP upload into public_html below the home folder.
+  SiteAddress address =
+      ComputeSiteAddress("", true, "example.com", AddressFolder("/home/u/public_html/site/", true, "/home/u"));
+  EXPECT_EQ(address.url, "http://example.com/public_html/site/index.html");
+  EXPECT_EQ(address.suggested, "http://example.com/site/index.html");
 }
 
 // --- The log and the local scan ---
@@ -260,6 +315,20 @@ TEST(FtpLocalScan, FindsEveryFileDepthFirstInTheFileSystemsOrder) {
   EXPECT_TRUE(ScanLocalFolder(dir.path(), nullptr, [] { return true; }).empty());
   int asked = 0;
   EXPECT_LT(ScanLocalFolder(dir.path(), nullptr, [&] { return ++asked > 4; }).size(), files.size());
+}
+
+TEST(FtpLocalScan, NeverFollowsALinkToAFolderNorOneOutOfTheRoot) {
+  TempDir dir;
+  MakeSite(dir / "site");
+  std::map<std::string, std::string> expected = Tree(dir / "site");
+  std::map<std::string, std::string> linked = MakeLinks(dir / "site", dir / "outside");
+  expected.insert(linked.begin(), linked.end());
+  std::vector<std::string> files = ScanLocalFolder(dir / "site", nullptr, {});
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expectedFiles;
+  for (const auto &[path, content] : expected)
+    if (content != "<folder>") expectedFiles.push_back(path);
+  EXPECT_EQ(files, expectedFiles);
 }
 
 // --- Uploads to real servers ---
@@ -404,6 +473,58 @@ TEST(FtpUpload, FailuresEndWithTheReasonInTheLog) {
     EXPECT_EQ(lines.back(), "Failed! Error: " + upload.job.errorText);
     EXPECT_EQ(CountPrefix(lines, "Uploading : "), 3);
   }
+}
+
+// A site folder with a link back into itself would be sent over and over; a
+// link may neither lead out of the site.
+TEST(FtpUpload, LinksAreNeverFollowedInCirclesNorOutOfTheSite) {
+  FtpTestServer server;
+  TempDir local;
+  MakeSite(local / "site");
+  std::map<std::string, std::string> expected = Tree(local / "site");
+  std::map<std::string, std::string> linked = MakeLinks(local / "site", local / "outside");
+  expected.insert(linked.begin(), linked.end());
+  FtpLog log(local.path(), std::chrono::system_clock::now());
+  Upload upload;
+  upload.Run(server.Account(), local / "site", "/", log);
+  ASSERT_EQ(upload.result, UploadJob::Result::Completed) << upload.job.errorText;
+  EXPECT_EQ(Tree(server.Root()), expected);
+  EXPECT_EQ(upload.job.total, 7);
+  EXPECT_EQ(upload.job.currentNumber, 8);
+}
+
+// Stop during a large file on a slow line: the file in transfer ends at once;
+// the server has far less than the file.
+TEST(FtpUpload, AStopEndsTheFileInTransferAtOnce) {
+  FtpTestServer server({FtpTestTls::None, 64 * 1024});
+  TempDir local;
+  const size_t size = 16 * 1024 * 1024;
+  WriteFile(local / "site" / "movie.flv", testsupport::RandomBytes(size, 7));
+  FtpLog log(local.path(), std::chrono::system_clock::now());
+  std::atomic<bool> stop{false};
+  FtpSession session(server.Account());
+  session.SetAbortFlag(&stop);
+  session.Connect();
+  UploadJob job;
+  job.localRoot = NormaliseLocalRoot((local / "site").string());
+  job.total = 1;
+  // The stop comes from the window's thread once the server receives the file.
+  std::atomic<bool> ended{false};
+  std::thread window([&] {
+    std::error_code error;
+    while (!ended && (fs::file_size(server.Root() / "movie.flv", error) == 0 || error))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop = true;
+  });
+  UploadJob::Result result = job.Run(
+      session, log, [] {}, [&] { return stop.load(); });
+  ended = true;
+  window.join();
+  EXPECT_EQ(result, UploadJob::Result::Stopped);
+  EXPECT_EQ(job.currentNumber, 1);
+  EXPECT_LT(fs::file_size(server.Root() / "movie.flv"), size / 4);
+  // Any further command ends at once too.
+  EXPECT_THROW(session.CurrentFolder(), FtpError);
 }
 
 TEST(FtpUpload, AnEmptyFolderCompletesWithNothingSent) {

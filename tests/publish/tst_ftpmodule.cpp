@@ -2,6 +2,9 @@
 // 127.0.0.1, following the user: the window connects, the user browses the
 // server, makes a folder and uploads; the pages, the log file, closing during
 // an upload, and the reasons of failures.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -9,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -73,6 +79,31 @@ QStringList LogMessages(const fs::path& file) {
 }
 
 constexpr int kLongWait = 30000;
+
+// The bytes of a file that is arriving on the server so far.
+std::uintmax_t ArrivedBytes(const fs::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  return error ? 0 : size;
+}
+
+// Runs a function for each event of one type that reaches a watched object,
+// before the object itself sees it.
+class EventWatcher : public QObject {
+ public:
+  EventWatcher(QObject* watched, QEvent::Type type, std::function<void()> seen)
+      : type_(type), seen_(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<void()> seen_;
+};
 
 }  // namespace
 
@@ -322,22 +353,23 @@ class TestFtpModule : public WindowTest {
       QTRY_VERIFY_WITH_TIMEOUT(u.pgU_Progress->value() > before, kLongWait);
       QVERIFY(u.PageName() == QStringLiteral("Uploading"));
 
-      // OK: the window closes at once.
+      // OK: the window closes at once, and the worker has ended with it.
       messages_->answer = MsgResult::Ok;
       numberAtClose = u.pgU_Progress->value();
       u.btnClose->click();
       QCOMPARE(messages_->messages.size(), 1);
       messages_->messages.clear();
       QVERIFY(!u.isVisible());
+      QVERIFY(!u.UploadRunning());
     });
     messages_->answer = MsgResult::Ok;
     QVERIFY(numberAtClose < int(FilesBelow(Staged()).size()));
 
-    // The worker finishes the file it was sending and stops; nothing more
-    // goes up, nothing more is logged. The file shown at the close was either
-    // on its way (logged) or not begun: the worker asks for the stop between
-    // showing a file and sending it.
-    QTRY_COMPARE_WITH_TIMEOUT(TFtpThread::ReleasedCount(), 0, kLongWait);
+    // The file on its way ends there; nothing more goes up, nothing more is
+    // logged. The file shown at the close was either on its way (logged) or
+    // not begun: the worker asks for the stop between showing a file and
+    // sending it.
+    QCOMPARE(TFtpThread::ReleasedCount(), 0);
     const int sent = int(FilesBelow(server_->Root()).size());
     const QStringList log = LogMessages(LogFile());
     const int logged = int(log.filter(QStringLiteral("Uploading : ")).size());
@@ -348,27 +380,130 @@ class TestFtpModule : public WindowTest {
     QVERIFY(log.filter(QStringLiteral("Complete!")).isEmpty());
   }
 
-  // The application's end while a closed window's worker still sends its
-  // file: the end waits for that file, and nothing is left running.
-  void applicationEndWaitsForTheWorker() {
+  // "Stop" (closing with OK) during a large file on a slow line: the
+  // transfer ends at once, the server has far less than the file, and the
+  // worker is gone when the window has closed.
+  void stopEndsTheFileInTransferAtOnce() {
     StartServer({testsupport::FtpTestTls::None, 64 * 1024});
-    WriteSiteFiles(4, 128 * 1024);
-    int numberAtClose = 0;
+    WriteSiteFiles();
+    const std::size_t size = 16 * 1024 * 1024;
+    WriteText(folders_.workDir / "big" / "movie.flv", testsupport::RandomBytes(size, 5));
+    const fs::path arriving = server_->Root() / "big" / "movie.flv";
     RunUploader([&](TfrmFtpModule& u) {
       QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
       u.btnStart->click();
-      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Uploading"), kLongWait);
-      numberAtClose = u.pgU_Progress->value();
+      QTRY_VERIFY_WITH_TIMEOUT(ArrivedBytes(arriving) > 0, kLongWait);
       u.btnClose->click();  // answered with OK
+      QCOMPARE(messages_->messages.size(), 1);
       messages_->messages.clear();
+      QVERIFY(!u.isVisible());
+      QVERIFY(!u.UploadRunning());
+      QCOMPARE(TFtpThread::ReleasedCount(), 0);
+      QVERIFY(ArrivedBytes(arriving) < size / 4);
     });
-    QVERIFY(numberAtClose >= 1);
-    QCOMPARE(TFtpThread::ReleasedCount(), 1);
-    TFtpThread::WaitForReleased();
-    QCOMPARE(TFtpThread::ReleasedCount(), 0);
     const QStringList log = LogMessages(LogFile());
-    QCOMPARE(log.filter(QStringLiteral("Uploading : ")).size(), numberAtClose);
-    QVERIFY(int(FilesBelow(server_->Root()).size()) <= numberAtClose);
+    QVERIFY(log.last().endsWith(QStringLiteral("/big/movie.flv")));
+    QVERIFY(log.filter(QStringLiteral("Complete!")).isEmpty());
+  }
+
+  // Quitting reaches the upload as the closing of its owner, the main
+  // window, or of every window (what the application does when it is asked
+  // to quit): the uploader's question comes first; Cancel keeps everything,
+  // OK ends the upload before the main window goes on closing.
+  void quittingDuringTheUploadEndsItFirst() {
+    StartServer({testsupport::FtpTestTls::None, 64 * 1024});
+    WriteSiteFiles();
+    const std::size_t size = 16 * 1024 * 1024;
+    WriteText(folders_.workDir / "big" / "movie.flv", testsupport::RandomBytes(size, 6));
+    const fs::path arriving = server_->Root() / "big" / "movie.flv";
+    const QString question = QStringLiteral("Upload is still in progress.\nAre you sure you want to exit?");
+    // Sees the main window's closing after the uploader has (filters run
+    // last installed first).
+    TfrmFtpModule* uploader = nullptr;
+    int closesSeen = 0;
+    bool runningAtClose = false;
+    EventWatcher watcher(w_.get(), QEvent::Close, [&] {
+      ++closesSeen;
+      runningAtClose = runningAtClose || (uploader && uploader->UploadRunning());
+    });
+    RunUploader([&](TfrmFtpModule& u) {
+      uploader = &u;
+      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
+      u.btnStart->click();
+      QTRY_VERIFY_WITH_TIMEOUT(ArrivedBytes(arriving) > 0, kLongWait);
+
+      messages_->answer = MsgResult::Cancel;
+      QVERIFY(!w_->close());
+      QCOMPARE(messages_->Texts(), QStringList{question});
+      messages_->messages.clear();
+      QCOMPARE(closesSeen, 0);
+      QVERIFY(w_->isVisible());
+      QVERIFY(u.isVisible());
+      QVERIFY(u.UploadRunning());
+
+      messages_->answer = MsgResult::Ok;
+      QApplication::closeAllWindows();
+      QVERIFY(messages_->Texts().contains(question));
+      messages_->messages.clear();
+      QVERIFY(!u.isVisible());
+      QVERIFY(!u.UploadRunning());
+      QCOMPARE(TFtpThread::ReleasedCount(), 0);
+      QVERIFY(ArrivedBytes(arriving) < size / 4);
+      uploader = nullptr;
+    });
+    QVERIFY(closesSeen >= 1);
+    QVERIFY(!runningAtClose);
+  }
+
+  // Names in the server's listing keep their commas and blanks, and such a
+  // folder can be entered.
+  void namesWithCommasShowAsTheyAre() {
+    StartServer();
+    fs::create_directories(server_->Root() / "x,  y");
+    WriteText(server_->Root() / "a, b.txt", "x");
+    WriteText(server_->Root() / "x,  y" / "in, here.txt", "y");
+    RunUploader([&](TfrmFtpModule& u) {
+      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
+      QCOMPARE(Names(u.lvRemote), (QStringList{QStringLiteral("x,  y"), QStringLiteral("a, b.txt")}));
+      u.lvRemote->setCurrentItem(Entry(u.lvRemote, QStringLiteral("x,  y")));
+      u.lvRemoteDblClick();
+      QCOMPARE(u.lblRemoteFolder->text(), QStringLiteral("/x,  y"));
+      QCOMPARE(Names(u.lvRemote), QStringList{QStringLiteral("in, here.txt")});
+    });
+  }
+
+  // SFTP names file-system paths: the site's address is built from the part
+  // below the login (home) folder, the suggestion without "public_html".
+  void sftpAddressIsBelowTheHomeFolder() {
+    testsupport::SshTestServer server;
+    const passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    QTemporaryDir below(QString::fromLocal8Bit(user->pw_dir) + QStringLiteral("/trelvo-sftp-XXXXXX"));
+    QVERIFY(below.isValid());
+    const QString name = QFileInfo(below.path()).fileName();
+    fs::create_directories(fs::path(below.path().toStdString()) / "public_html" / "site");
+    const testsupport::ScopedEnvironment home("HOME", server.ClientHome().string());
+    WriteText(server.KnownHostsFile(), server.KnownHostsLine() + "\n");
+    const fs::path knownHosts = server.KnownHostsFile();
+    SetFtpAccountHook([&](trelvo::FtpAccount& account) { account.knownHostsFile = knownHosts; });
+    WriteSiteFiles();
+    trelvo::TAppSettings& s = w_->Settings;
+    s.FtpOption = "buildin";
+    s.FtpHost = "127.0.0.1";
+    s.FtpPort = std::to_string(server.Port());
+    s.FtpLogin = server.User();
+    s.FtpPassword.clear();
+    s.FtpEncryption = "sftp";
+    s.FtpHostDir = name.toStdString() + "/public_html/site";
+    RunUploader([&](TfrmFtpModule& u) {
+      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
+      u.btnStart->click();
+      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Complete"), kLongWait);
+      QCOMPARE(u.lblC_Url->text(), QStringLiteral("http://127.0.0.1/%1/public_html/site/index.html").arg(name));
+      QCOMPARE(u.lblC_Url_suggest->text(), QStringLiteral("http://127.0.0.1/%1/site/index.html").arg(name));
+    });
+    SetFtpAccountHook({});
+    QVERIFY(fs::exists(fs::path(below.path().toStdString()) / "public_html" / "site" / "index.html"));
   }
 
   // SFTP: the server's unknown key is shown to the user first; refused, the

@@ -90,11 +90,19 @@ TFtpThread::~TFtpThread() {
   WaitHere();
 }
 
-void TFtpThread::WaitHere() {
+bool TFtpThread::WaitHere(QDeadlineTimer deadline) {
   // The thread may be waiting for a report of its own; delivered now, the
   // report sees the stop request and returns at once.
-  while (!wait(QDeadlineTimer(std::chrono::milliseconds(20))))
+  while (!wait(QDeadlineTimer(std::chrono::milliseconds(20)))) {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (deadline.hasExpired()) return false;
+  }
+  return true;
+}
+
+bool TFtpThread::StopAndWait(std::chrono::milliseconds longest) {
+  StopRequested = true;
+  return WaitHere(QDeadlineTimer(longest));
 }
 
 void TFtpThread::run() {
@@ -203,6 +211,11 @@ TfrmFtpModule::TfrmFtpModule(const TFtpUploadSettings& settings, const trelvo::T
   localRoot_ = trelvo::NormaliseLocalRoot(settings_.localRoot);
   remoteFolder_ = trelvo::NormaliseRemoteFolder(settings_.remoteFolder);
   thread_ = std::make_unique<TFtpThread>(this);
+  // The owner's closing (the main window's, or every window's when the
+  // application is asked to quit) comes here first: it must not go on under
+  // a running upload, which reads the working folder.
+  owner_ = parent ? parent->window() : nullptr;
+  if (owner_) owner_->installEventFilter(this);
 
   setObjectName(QStringLiteral("frmFtpModule"));
   setWindowTitle(tr("Publish To FTP"));
@@ -404,13 +417,21 @@ TfrmFtpModule::TfrmFtpModule(const TFtpUploadSettings& settings, const trelvo::T
 }
 
 TfrmFtpModule::~TfrmFtpModule() {
-  // A worker still busy with its file finishes it on its own; it reports
-  // nothing more, and its session and log stay alive until it ends.
-  if (thread_ && thread_->isRunning())
-    TFtpThread::Release(thread_.release());
-  else
-    thread_.reset();
+  if (owner_) owner_->removeEventFilter(this);
+  // A worker that does not end in time reports nothing more; its session and
+  // log stay alive until it ends.
+  if (!EndWorker()) TFtpThread::Release(thread_.release());
+  session_.reset();  // before the thread, whose stop flag it reads
+  thread_.reset();
   log_->Close();
+}
+
+bool TfrmFtpModule::EndWorker() {
+  if (!thread_ || !thread_->isRunning()) return true;
+  // Ended at once but for a server that does not answer the goodbye; such a
+  // worker is waited for only once.
+  if (!workerLate_) workerLate_ = !thread_->StopAndWait(std::chrono::seconds(5));
+  return !workerLate_;
 }
 
 QString TfrmFtpModule::PageName() const { return nbkStatus->currentWidget()->objectName(); }
@@ -467,15 +488,23 @@ bool TfrmFtpModule::FormCloseQuery() {
   if (CanClose) return true;
   const QString question = QStr(trelvo::FormatText(StdStr(uploadInProgressText_), {"\n"}));
   if (ShowMessage(question, MsgType::Confirmation, MsgButtons::OkCancel) != MsgResult::Ok) return false;
-  // The worker stops before its next entry, at every folder level, and
-  // reports nothing more to this window.
-  thread_->StopRequested = true;
+  // The file in transfer ends at once, the worker stops and reports nothing
+  // more to this window.
+  EndWorker();
   return true;
 }
 
 void TfrmFtpModule::FormClose() { log_->Close(); }
 
 bool TfrmFtpModule::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == owner_ && event->type() == QEvent::Close && isVisible() && !CanClose) {
+    // Closed by the user's answer, or the owner stays.
+    if (!close()) {
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == lblC_Url) {
       lblC_UrlClick();
@@ -521,13 +550,15 @@ void TfrmFtpModule::Connecting() {
   session_ = std::make_shared<trelvo::FtpSession>(
       account, [worker](const trelvo::UnknownHostKey& key) { return worker->AskHostKey(key); },
       [worker](const trelvo::UntrustedCertificate& certificate) { return worker->AskCertificate(certificate); });
+  session_->SetAbortFlag(&worker->StopRequested);
+  sftp_ = account.encryption == trelvo::FtpEncryption::Sftp;
   try {
     session_->Connect();
+    entryFolder_ = session_->EntryFolder();
     const std::string protection = session_->Protection();
     log_->Line(protection.empty() ? "Connection: not encrypted" : "Connection: encrypted (" + protection + ")");
     // SFTP reads a relative or empty folder below the login folder.
-    remoteFolder_ = trelvo::StartFolder(settings_.remoteFolder, account.encryption == trelvo::FtpEncryption::Sftp,
-                                        session_->EntryFolder());
+    remoteFolder_ = trelvo::StartFolder(settings_.remoteFolder, sftp_, entryFolder_);
     SetPath(lblRemoteFolder, QStr(remoteFolder_));
     session_->ChangeFolder(remoteFolder_);
   } catch (const std::exception& error) {
@@ -623,7 +654,8 @@ void TfrmFtpModule::tntSBCreateDirectoryClick() {
 // The site address
 
 void TfrmFtpModule::ShowSiteAddress(const std::string& address, bool automatic) {
-  const trelvo::SiteAddress site = trelvo::ComputeSiteAddress(address, automatic, settings_.host, remoteFolder_);
+  const trelvo::SiteAddress site = trelvo::ComputeSiteAddress(
+      address, automatic, settings_.host, trelvo::AddressFolder(remoteFolder_, sftp_, entryFolder_));
   SetPath(lblC_Url, QStr(site.url));
   SetPath(lblC_Url_suggest, QStr(site.suggested));
 }

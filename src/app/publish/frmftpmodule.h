@@ -4,11 +4,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -43,9 +45,11 @@ struct TFtpUploadSettings {
 
 // The upload worker. It owns nothing of the window: it reaches the window only
 // through Report, which runs on the user-interface thread while the worker
-// waits, and not at all once a stop is requested or the window is gone. The
-// session and the log are shared with the window, so that the worker can
-// finish its file after the window has closed.
+// waits, and not at all once a stop is requested or the window is gone. A stop
+// request also ends the file in transfer at once (the session's abort flag),
+// so the window waits for the worker's end when it closes. The session and
+// the log are shared with the window, so that a worker that does not end in
+// time (a server that does not answer the goodbye) can be released.
 class TFtpThread : public QThread {
   Q_OBJECT
 
@@ -57,8 +61,13 @@ class TFtpThread : public QThread {
   std::shared_ptr<trelvo::FtpSession> Session;  // set before the start
   std::shared_ptr<trelvo::FtpLog> Log;          // set before the start
   // Set by the window (user-interface thread) when the user closes it during
-  // the upload; read by the worker before each entry.
+  // the upload; read by the worker before each entry and by the session,
+  // which ends a command under way.
   std::atomic<bool> StopRequested{false};
+
+  // Requests the stop and waits for the thread's end, at most the given
+  // time; true when it has ended (or never started).
+  bool StopAndWait(std::chrono::milliseconds longest);
 
   // Asks the user about an unknown SSH host key on the user-interface thread,
   // from whichever thread the session asks; refused once a stop is requested
@@ -67,9 +76,9 @@ class TFtpThread : public QThread {
   // The same for an FTPS certificate that is not trusted.
   bool AskCertificate(const trelvo::UntrustedCertificate& certificate);
 
-  // Takes over the thread of a window that closes during an upload: the stop
-  // is requested, and the thread is deleted when its file is done, at the
-  // latest when the application ends, which waits for it.
+  // Takes over the thread of a window that closes while the thread still
+  // runs: the stop is requested, and the thread is deleted when it ends, at
+  // the latest when the application ends, which waits for it.
   static void Release(TFtpThread* thread);
   // Released threads that have not been deleted yet.
   static int ReleasedCount();
@@ -84,9 +93,10 @@ class TFtpThread : public QThread {
   // Runs update with the window on the user-interface thread and returns when
   // it has run; does nothing after a stop request or once the window is gone.
   void Report(const std::function<void(TfrmFtpModule&)>& update);
-  // Waits for the end of the thread, running meanwhile the requests it makes
-  // of the user-interface thread (which then do nothing).
-  void WaitHere();
+  // Waits for the end of the thread, at most until deadline, running
+  // meanwhile the requests it makes of the user-interface thread (which then
+  // do nothing); true when it has ended.
+  bool WaitHere(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
   QPointer<TfrmFtpModule> window_;  // read on the user-interface thread only
 };
@@ -113,6 +123,8 @@ class TfrmFtpModule : public QDialog {
   const std::filesystem::path& LogFile() const;
   // The server folder the upload goes into, with "/" at both ends.
   const std::string& RemoteFolder() const { return remoteFolder_; }
+  // The worker runs.
+  bool UploadRunning() const { return thread_ && thread_->isRunning(); }
 
   // ---- state ----
   bool CanClose = true;    // no upload runs
@@ -161,7 +173,8 @@ class TfrmFtpModule : public QDialog {
   void lblC_UrlClick();
   void lblC_Url_suggestClick();
   void lblC_ChangeSettingClick();
-  // Every way of closing comes here: the question during an upload.
+  // Every way of closing comes here: the question during an upload; after
+  // OK the upload stops and the worker has ended when the window closes.
   void reject() override;
 
  protected:
@@ -183,6 +196,9 @@ class TfrmFtpModule : public QDialog {
   void TakeCurrentFolder();
   // The two links of the page "Complete".
   void ShowSiteAddress(const std::string& address, bool automatic);
+  // Stops the worker and waits for its end; false when it goes on (released
+  // then at the window's end).
+  bool EndWorker();
   void ShowAutomaticSiteAddress();
   void SetBrowsingEnabled(bool enabled);
   void ShowPage(int page);
@@ -203,6 +219,10 @@ class TfrmFtpModule : public QDialog {
   bool uploadStarted_ = false;
   bool failed_ = false;
   bool urlEdited_ = false;  // the address was typed by the user
+  bool workerLate_ = false;  // the worker did not end in time after the stop
+  bool sftp_ = false;
+  std::string entryFolder_;  // the login folder, once connected
+  QPointer<QWidget> owner_;  // the window this one belongs to, whose closing waits for the upload's end
   QString uploadInProgressText_;
   QString closeText_;
 };

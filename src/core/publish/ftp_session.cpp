@@ -225,6 +225,12 @@ std::string SftpArgument(const std::string& text) {
   return quoted + "\"";
 }
 
+// libcurl asks it during a transfer (in a busy transfer many times a
+// second); non-zero ends the transfer.
+int AbortCheck(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(abort)->load() ? 1 : 0;
+}
+
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
@@ -258,6 +264,7 @@ struct FtpSession::Impl {
   FtpAccount account;
   HostKeyQuestion askHostKey;
   CertificateQuestion askCertificate;
+  const std::atomic<bool>* abort = nullptr;
   // The multi handle keeps the open connection between commands.
   CURLM* multi = nullptr;
   CURL* curl = nullptr;
@@ -296,6 +303,7 @@ struct FtpSession::Impl {
   static bool TicketsBreakUploads() { return curl_version_info(CURLVERSION_NOW)->version_num < 0x080900; }
 
   bool Sftp() const { return account.encryption == FtpEncryption::Sftp; }
+  bool Aborted() const { return abort && abort->load(); }
 
   std::string HostPart() const {
     std::string host = account.host;
@@ -353,6 +361,7 @@ struct FtpSession::Impl {
     if (trustProblem) return *trustProblem;
     std::string reply = LastReply();
     std::string client = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(code);
+    if (Aborted()) return FtpError(msg::kTransferStopped);
     switch (code) {
       case CURLE_USE_SSL_FAILED:
         if (account.encryption == FtpEncryption::TlsIfOffered) return FtpError(msg::kTlsRefusedByKnownServer);
@@ -411,6 +420,11 @@ struct FtpSession::Impl {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(account.stallTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    if (abort) {
+      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortCheck);
+      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, abort);
+    }
     if (Sftp()) {
       PrepareSsh();
     } else {
@@ -600,21 +614,30 @@ struct FtpSession::Impl {
   // Runs the prepared command. The loop is curl_easy_perform's, except for
   // one thing: libcurl 7.88 at times sets up an FTP data connection without
   // a socket or timer to wait on, and then sleeps a whole second; when it
-  // waits on nothing, this loop comes back after a millisecond.
+  // waits on nothing, this loop comes back after a millisecond. The abort
+  // flag is looked at between waits of at most a tenth of a second, also
+  // while libcurl connects or waits for a reply, when it does not ask the
+  // progress callback; removing the handle then ends the command early,
+  // which drops the connection.
   void Perform() {
+    if (Aborted()) throw FtpError(msg::kTransferStopped);
     curl_multi_add_handle(multi, curl);
     int running = 1;
     CURLMcode state = CURLM_OK;
     while (state == CURLM_OK) {
       state = curl_multi_perform(multi, &running);
       if (state != CURLM_OK || running == 0) break;
+      if (Aborted()) {
+        curl_multi_remove_handle(multi, curl);
+        throw FtpError(msg::kTransferStopped);
+      }
       fd_set read, write, error;
       FD_ZERO(&read);
       FD_ZERO(&write);
       FD_ZERO(&error);
       int maxFd = -1;
       curl_multi_fdset(multi, &read, &write, &error, &maxFd);
-      state = curl_multi_poll(multi, nullptr, 0, maxFd == -1 ? 1 : 1000, nullptr);
+      state = curl_multi_poll(multi, nullptr, 0, maxFd == -1 ? 1 : 100, nullptr);
     }
     CURLcode code = CURLE_OK;
     int left = 0;
@@ -712,6 +735,8 @@ FtpSession::FtpSession(FtpAccount account, HostKeyQuestion askHostKey, Certifica
 FtpSession::~FtpSession() { Disconnect(); }
 
 const FtpAccount& FtpSession::Account() const { return impl_->account; }
+
+void FtpSession::SetAbortFlag(const std::atomic<bool>* abort) { impl_->abort = abort; }
 
 void FtpSession::Connect() {
   Impl& s = *impl_;

@@ -4,6 +4,7 @@
 // everything it is asked to do.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -109,6 +110,12 @@ class FtpSession {
   FtpSession& operator=(const FtpSession&) = delete;
 
   const FtpAccount& Account() const;
+
+  // While *abort is true every command ends at once with an FtpError, a
+  // transfer under way included; the connection is dropped then. The flag
+  // may be set from any thread and must outlive the session; nullptr for
+  // none.
+  void SetAbortFlag(const std::atomic<bool>* abort);
 
   // Connects and logs in. Throws FtpError (TextError when an accepted key or
   // certificate cannot be remembered).

@@ -1,5 +1,7 @@
 #include "core/publish/ftp_upload.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <set>
 #include <stdexcept>
@@ -18,48 +20,78 @@ struct LocalEntry {
   bool folder = false;
 };
 
-// The folders and regular files of a folder in the file system's order,
-// hidden ones included; links count as what they point to, other kinds of
-// entries (sockets, pipes, devices) are left out.
-std::vector<LocalEntry> ListLocalFolder(const fs::path &folder, std::error_code &error) {
-  std::vector<LocalEntry> entries;
-  fs::directory_iterator it(folder, fs::directory_options::none, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::error_code typeError;
-    fs::file_status status = it->status(typeError);
-    if (typeError) continue;
-    if (fs::is_directory(status)) {
-      entries.push_back({it->path().filename().string(), it->path(), true});
-    } else if (fs::is_regular_file(status)) {
-      entries.push_back({it->path().filename().string(), it->path(), false});
-    }
+// What the scan and the upload walk of a local root may see. Folders are
+// entered only as themselves, never through a symbolic link, so a link can
+// neither lead the walk in a circle nor out of the root; a linked file is
+// sent only when the file it names lies inside the root. A folder that is
+// already on the way down (a bind mount of a parent) is not entered again.
+class LocalTree {
+ public:
+  explicit LocalTree(const fs::path &root) {
+    std::error_code error;
+    root_ = fs::canonical(root, error);
+    if (error) root_ = root.lexically_normal();
   }
-  return entries;
-}
 
-// A linked folder that leads back to one of the folders being walked would
-// never end; such a folder is left out.
-bool Loops(const fs::path &folder, const std::set<fs::path> &walking) {
-  std::error_code error;
-  fs::path real = fs::canonical(folder, error);
-  return error || walking.count(real) > 0;
-}
+  // The folders and files of a folder in the file system's order, hidden
+  // ones included; other kinds of entries (sockets, pipes, devices, broken
+  // links) are left out.
+  std::vector<LocalEntry> Entries(const fs::path &folder, std::error_code &error) const {
+    std::vector<LocalEntry> entries;
+    fs::directory_iterator it(folder, fs::directory_options::none, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+      std::error_code typeError;
+      const fs::file_status own = it->symlink_status(typeError);
+      if (typeError) continue;
+      const std::string name = it->path().filename().string();
+      if (fs::is_directory(own)) {
+        entries.push_back({name, it->path(), true});
+      } else if (fs::is_regular_file(own)) {
+        entries.push_back({name, it->path(), false});
+      } else if (fs::is_symlink(own) && LinkedFileInside(it->path())) {
+        entries.push_back({name, it->path(), false});
+      }
+    }
+    return entries;
+  }
 
-void Scan(const fs::path &folder, const std::string &prefix, FtpLog *log, const std::function<bool()> &stop,
-          std::set<fs::path> &walking, std::vector<std::string> &files, bool &stopped) {
+  // Marks folder as being walked; false when it is on the way down already.
+  bool Enter(const fs::path &folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return false;
+    return walking_.insert({info.st_dev, info.st_ino}).second;
+  }
+  void Leave(const fs::path &folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) walking_.erase({info.st_dev, info.st_ino});
+  }
+
+ private:
+  bool LinkedFileInside(const fs::path &link) const {
+    std::error_code error;
+    const fs::path target = fs::canonical(link, error);
+    if (error || !fs::is_regular_file(target, error) || error) return false;
+    const fs::path relative = target.lexically_relative(root_);
+    return !relative.empty() && *relative.begin() != "..";
+  }
+
+  fs::path root_;
+  std::set<std::pair<dev_t, ino_t>> walking_;
+};
+
+void Scan(LocalTree &tree, const fs::path &folder, const std::string &prefix, FtpLog *log,
+          const std::function<bool()> &stop, std::vector<std::string> &files, bool &stopped) {
   std::error_code error;
-  std::vector<LocalEntry> entries = ListLocalFolder(folder, error);
+  std::vector<LocalEntry> entries = tree.Entries(folder, error);
   for (const LocalEntry &entry : entries) {
     if (stop && stop()) {
       stopped = true;
       return;
     }
     if (entry.folder) {
-      if (Loops(entry.path, walking)) continue;
-      fs::path real = fs::canonical(entry.path, error);
-      walking.insert(real);
-      Scan(entry.path, prefix + entry.name + "/", log, stop, walking, files, stopped);
-      walking.erase(real);
+      if (!tree.Enter(entry.path)) continue;
+      Scan(tree, entry.path, prefix + entry.name + "/", log, stop, files, stopped);
+      tree.Leave(entry.path);
       if (stopped) return;
     } else {
       files.push_back(prefix + entry.name);
@@ -137,14 +169,18 @@ std::vector<RemoteEntry> ParseListing(const std::vector<std::string> &lines) {
   for (const std::string &line : lines) {
     RemoteEntry entry;
     if (unix) {
-      // Fields are split at blanks and commas; double quotes group a field.
-      std::vector<std::string> fields;
+      // The eight fields before the name are split at blanks and commas
+      // (double quotes group a field); the name is the rest of the line as
+      // it stands, so that blanks and commas in it stay as they are.
+      int fields = 0;
+      std::string first;
       size_t i = 0;
-      while (i < line.size()) {
+      while (i < line.size() && fields < 8) {
         while (i < line.size() && line[i] == ' ') ++i;
         if (i >= line.size()) break;
         std::string field;
-        if (line[i] == '"') {
+        bool quoted = line[i] == '"';
+        if (quoted) {
           ++i;
           while (i < line.size()) {
             if (line[i] == '"') {
@@ -158,18 +194,16 @@ std::vector<RemoteEntry> ParseListing(const std::vector<std::string> &lines) {
             }
             field += line[i++];
           }
-          while (i < line.size() && line[i] != ' ' && line[i] != ',') field += line[i++];
-        } else {
-          while (i < line.size() && line[i] != ' ' && line[i] != ',') field += line[i++];
         }
-        fields.push_back(field);
+        while (i < line.size() && line[i] != ' ' && line[i] != ',') field += line[i++];
+        if (fields++ == 0) first = field;
+        if (fields == 8) break;
         while (i < line.size() && line[i] == ' ') ++i;
         if (i < line.size() && line[i] == ',') ++i;
       }
-      entry.folder = !fields.empty() && !fields[0].empty() && fields[0][0] == 'd';
-      std::string name;
-      for (size_t f = 8; f < fields.size(); ++f) name += (f > 8 ? " " : "") + fields[f];
-      entry.name = Trim(name);
+      while (i < line.size() && line[i] == ' ') ++i;
+      entry.folder = !first.empty() && first[0] == 'd';
+      entry.name = fields == 8 ? line.substr(i) : std::string();
     } else {
       entry.folder = line.size() >= 29 && line.compare(24, 5, "<DIR>") == 0;
       entry.name = line.size() > 39 ? Trim(std::string_view(line).substr(39)) : "";
@@ -195,14 +229,31 @@ SiteAddress ComputeSiteAddress(std::string_view address, bool automatic, std::st
 
   SiteAddress result;
   result.url = url;
-  std::string suggested = url;
-  for (std::string_view part : {std::string_view("/public_html"), std::string_view("/htdocs")}) {
-    for (size_t at = suggested.find(part); at != std::string::npos; at = suggested.find(part, at)) {
-      suggested.erase(at, part.size());
-    }
+  // The usual web folders of a hosting account are left out of the path,
+  // as whole folder names in the path only (never in the host name, as in
+  // "www.example.com"); letter case matters.
+  size_t scheme = url.find("://");
+  size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  std::string suggested = url.substr(0, path);
+  while (path != std::string::npos) {
+    size_t next = url.find('/', path + 1);
+    std::string_view part = std::string_view(url).substr(path + 1, next == std::string::npos ? std::string::npos
+                                                                                              : next - path - 1);
+    bool webFolder = next != std::string::npos && (part == "public_html" || part == "htdocs" || part == "www");
+    if (!webFolder) suggested += "/" + std::string(part);
+    path = next;
   }
   result.suggested = suggested;
   return result;
+}
+
+std::string AddressFolder(std::string_view remoteFolder, bool sftp, std::string_view entryFolder) {
+  std::string folder(remoteFolder);
+  if (!sftp) return folder;
+  std::string home(entryFolder);
+  if (home.empty() || home.back() != '/') home += '/';
+  if (home == "/" || folder.compare(0, home.size(), home) != 0) return folder;
+  return folder.substr(home.size() - 1);
 }
 
 // --- FtpLog ---
@@ -233,11 +284,10 @@ void FtpLog::Close() {
 
 std::vector<std::string> ScanLocalFolder(const fs::path &root, FtpLog *log, const std::function<bool()> &stop) {
   std::vector<std::string> files;
-  std::set<fs::path> walking;
-  std::error_code error;
-  walking.insert(fs::canonical(root, error));
+  LocalTree tree(root);
+  tree.Enter(root);
   bool stopped = false;
-  Scan(root, "", log, stop, walking, files, stopped);
+  Scan(tree, root, "", log, stop, files, stopped);
   return files;
 }
 
@@ -249,19 +299,19 @@ struct Walk {
   FtpLog &log;
   const std::function<void()> &progress;
   const std::function<bool()> &stop;
-  std::set<fs::path> walking;
+  LocalTree tree;
 
   bool Stopped() const { return stop && stop(); }
 
   // Uploads folder into the server's current folder; false after a stop.
   bool Folder(const fs::path &folder, const std::string &prefix) {
     std::error_code error;
-    std::vector<LocalEntry> entries = ListLocalFolder(folder, error);
+    std::vector<LocalEntry> entries = tree.Entries(folder, error);
     if (error) throw FtpError(msg::kCannotReadFolder, {folder.string(), error.message()});
     for (const LocalEntry &entry : entries) {
       if (Stopped()) return false;
       if (entry.folder) {
-        if (Loops(entry.path, walking)) continue;
+        if (!tree.Enter(entry.path)) continue;
         std::string name = ServerName(session.ListNames(), entry.name);
         if (name.empty()) {
           try {
@@ -275,10 +325,8 @@ struct Walk {
         // on the server has a parent of its own.
         std::string here = session.CurrentFolder();
         session.ChangeFolder(name);
-        fs::path real = fs::canonical(entry.path, error);
-        walking.insert(real);
         bool done = Folder(entry.path, prefix + entry.name + "/");
-        walking.erase(real);
+        tree.Leave(entry.path);
         if (!done) return false;
         session.ChangeFolder(here);
       } else {
@@ -298,13 +346,12 @@ struct Walk {
 
 UploadJob::Result UploadJob::Run(FtpSession &session, FtpLog &log, const std::function<void()> &progress,
                                  const std::function<bool()> &stop) {
-  Walk walk{*this, session, log, progress, stop, {}};
+  Walk walk{*this, session, log, progress, stop, LocalTree(localRoot)};
   try {
     std::string folder = session.CurrentFolder();
     if (walk.Stopped()) return Result::Stopped;
     log.Line("Selected Remote Directory: " + folder);
-    std::error_code error;
-    walk.walking.insert(fs::canonical(localRoot, error));
+    walk.tree.Enter(localRoot);
     return walk.Folder(localRoot, "") ? Result::Completed : Result::Stopped;
   } catch (const std::exception &error) {
     if (walk.Stopped()) return Result::Stopped;

@@ -49,12 +49,18 @@ std::vector<RemoteEntry> ParseListing(const std::vector<std::string>& lines);
 // The two addresses of the page "Complete".
 struct SiteAddress {
   std::string url;        // lblC_Url
-  std::string suggested;  // lblC_Url_suggest: without "/public_html" and "/htdocs"
+  std::string suggested;  // lblC_Url_suggest: without the folders "public_html", "htdocs" and "www" in the path
 };
 // address: the current address ("" or "http://" for the automatic one);
-// automatic: computed by the program rather than typed by the user.
+// automatic: computed by the program rather than typed by the user;
+// remoteFolder: as AddressFolder gives it.
 SiteAddress ComputeSiteAddress(std::string_view address, bool automatic, std::string_view host,
                                std::string_view remoteFolder);
+// The server folder as a web address sees it, "/" at both ends. FTP shows
+// the account's own tree, so the folder as it is; SFTP names file-system
+// paths, so the part below the login (home) folder entryFolder, or the
+// folder as it is when it lies elsewhere.
+std::string AddressFolder(std::string_view remoteFolder, bool sftp, std::string_view entryFolder);
 
 // The log of one use of the uploader's window: ftplog/yyyymmdd_hhnnss.log,
 // one time-stamped line per message ("yyyy-mm-dd hh:mm:ss message", local

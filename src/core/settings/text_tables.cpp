@@ -165,6 +165,7 @@ constexpr Entry kEnglishMessages[] = {
     {139, "The server's certificate is issued for another name than %s, and it was not accepted. Its SHA-256 "
           "fingerprint is %s."},
     {140, "The server's host key is marked as revoked in \"%s\"; the connection was refused."},
+    {146, "The upload was stopped."},
 };
 
 // Captions.

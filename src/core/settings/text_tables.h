@@ -156,6 +156,8 @@ inline constexpr int kCertificateChanged = 137;
 inline constexpr int kCertificateNotAccepted = 138;
 inline constexpr int kCertificateForOtherName = 139;
 inline constexpr int kHostKeyRevoked = 140;
+// The uploader.
+inline constexpr int kTransferStopped = 146;
 }  // namespace msg
 
 namespace cap {
