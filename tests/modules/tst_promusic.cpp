@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <pugixml.hpp>
+
 #include "app/mainwindow/frmmain.h"
 #include "app/modules/frmmediaconvert.h"
 #include "app/modules/frmpromusic.h"
@@ -404,7 +406,8 @@ class TestProMusic : public ModuleWindowTest {
     }
   }
 
-  void anUnreadableFileOpensAnEmptyWindowAndIsKept() {
+  // The damaged file is kept beside a new one, which the window writes.
+  void anUnreadableFileIsKeptAndTheWindowWritesANewOne() {
     WriteText(Module() / "music.xml", "<musicplayer><album></musicplayer>");
     QVERIFY(RunMusic([this](TfrmProMusic& m) {
       QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("Error in opening XML file")});
@@ -413,7 +416,10 @@ class TestProMusic : public ModuleWindowTest {
       CheckShown(m, QString(), QString(), QString());
       m.bbApply->click();
     }));
-    QCOMPARE(ReadText(Module() / "music.xml"), std::string("<musicplayer><album></musicplayer>"));
+    QCOMPARE(ReadText(Module() / "music.xml.damaged"), std::string("<musicplayer><album></musicplayer>"));
+    pugi::xml_document written;
+    QVERIFY(written.load_file((Module() / "music.xml").c_str()));
+    QVERIFY(written.child("musicplayer").child("album"));
   }
 
   // A song named outside data/ is not deleted with its row.

@@ -135,6 +135,23 @@ class TestFtpModule : public WindowTest {
       WriteText(module / "big" / ("part" + std::to_string(i) + ".bin"), testsupport::RandomBytes(bigSize, i));
   }
 
+  // A server whose line takes 64 KB a second, and a 16 MB movie in a module
+  // folder of the site; the movie's path on the server.
+  static constexpr std::size_t kBigFileSize = 16 * 1024 * 1024;
+  fs::path BigFileOnASlowLine(unsigned seed) {
+    StartServer({testsupport::FtpTestTls::None, 64 * 1024});
+    WriteSiteFiles();
+    const fs::path movie = fs::path("zqcontent") / "zqprogallery" / "big" / "movie.flv";
+    WriteText(folders_.workDir / movie, testsupport::RandomBytes(kBigFileSize, seed));
+    return server_->Root() / movie;
+  }
+  // Presses "Upload" and waits until the movie's first bytes have arrived.
+  void StartAndWaitForTheBigFile(TfrmFtpModule& u, const fs::path& arriving) {
+    QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
+    u.btnStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ArrivedBytes(arriving) > 0, kLongWait);
+  }
+
   // What "Publish To FTP" hands the uploader: the published site, written
   // into the data folder's upload folder.
   fs::path Staged() const { return folders_.dataDir / "upload"; }
@@ -384,22 +401,16 @@ class TestFtpModule : public WindowTest {
   // transfer ends at once, the server has far less than the file, and the
   // worker is gone when the window has closed.
   void stopEndsTheFileInTransferAtOnce() {
-    StartServer({testsupport::FtpTestTls::None, 64 * 1024});
-    WriteSiteFiles();
-    const std::size_t size = 16 * 1024 * 1024;
-    WriteText(folders_.workDir / "big" / "movie.flv", testsupport::RandomBytes(size, 5));
-    const fs::path arriving = server_->Root() / "big" / "movie.flv";
+    const fs::path arriving = BigFileOnASlowLine(5);
     RunUploader([&](TfrmFtpModule& u) {
-      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
-      u.btnStart->click();
-      QTRY_VERIFY_WITH_TIMEOUT(ArrivedBytes(arriving) > 0, kLongWait);
+      StartAndWaitForTheBigFile(u, arriving);
       u.btnClose->click();  // answered with OK
       QCOMPARE(messages_->messages.size(), 1);
       messages_->messages.clear();
       QVERIFY(!u.isVisible());
       QVERIFY(!u.UploadRunning());
       QCOMPARE(TFtpThread::ReleasedCount(), 0);
-      QVERIFY(ArrivedBytes(arriving) < size / 4);
+      QVERIFY(ArrivedBytes(arriving) < kBigFileSize / 4);
     });
     const QStringList log = LogMessages(LogFile());
     QVERIFY(log.last().endsWith(QStringLiteral("/big/movie.flv")));
@@ -411,11 +422,7 @@ class TestFtpModule : public WindowTest {
   // to quit): the uploader's question comes first; Cancel keeps everything,
   // OK ends the upload before the main window goes on closing.
   void quittingDuringTheUploadEndsItFirst() {
-    StartServer({testsupport::FtpTestTls::None, 64 * 1024});
-    WriteSiteFiles();
-    const std::size_t size = 16 * 1024 * 1024;
-    WriteText(folders_.workDir / "big" / "movie.flv", testsupport::RandomBytes(size, 6));
-    const fs::path arriving = server_->Root() / "big" / "movie.flv";
+    const fs::path arriving = BigFileOnASlowLine(6);
     const QString question = QStringLiteral("Upload is still in progress.\nAre you sure you want to exit?");
     // Sees the main window's closing after the uploader has (filters run
     // last installed first).
@@ -428,9 +435,7 @@ class TestFtpModule : public WindowTest {
     });
     RunUploader([&](TfrmFtpModule& u) {
       uploader = &u;
-      QTRY_COMPARE_WITH_TIMEOUT(u.PageName(), QStringLiteral("Initial"), kLongWait);
-      u.btnStart->click();
-      QTRY_VERIFY_WITH_TIMEOUT(ArrivedBytes(arriving) > 0, kLongWait);
+      StartAndWaitForTheBigFile(u, arriving);
 
       messages_->answer = MsgResult::Cancel;
       QVERIFY(!w_->close());
@@ -448,7 +453,7 @@ class TestFtpModule : public WindowTest {
       QVERIFY(!u.isVisible());
       QVERIFY(!u.UploadRunning());
       QCOMPARE(TFtpThread::ReleasedCount(), 0);
-      QVERIFY(ArrivedBytes(arriving) < size / 4);
+      QVERIFY(ArrivedBytes(arriving) < kBigFileSize / 4);
       uploader = nullptr;
     });
     QVERIFY(closesSeen >= 1);

@@ -66,20 +66,13 @@ std::string HtmlAttributeText(std::string_view text) {
 
 namespace trelvo {
 
-std::string FileReferenceAddress(std::string_view reference) {
-  auto startsWith = [&](std::string_view prefix) {
-    if (reference.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(reference[i])) != prefix[i]) return false;
-    return true;
-  };
-  if (startsWith("http://") || startsWith("https://")) return std::string(reference);
+std::string PercentEncode(std::string_view text, std::string_view keep) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(reference.size());
-  for (const char ch : reference) {
+  out.reserve(text.size());
+  for (const char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
-    if (std::isalnum(b) || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/') {
+    if ((b < 0x80 && std::isalnum(b)) || keep.find(ch) != std::string_view::npos) {
       out += ch;
     } else {
       out += '%';
@@ -88,6 +81,17 @@ std::string FileReferenceAddress(std::string_view reference) {
     }
   }
   return out;
+}
+
+std::string FileReferenceAddress(std::string_view reference) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (reference.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(reference[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (startsWith("http://") || startsWith("https://")) return std::string(reference);
+  return PercentEncode(reference, "-._~/");
 }
 
 std::string HtmlPlainText(std::string_view html) {

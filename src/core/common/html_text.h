@@ -11,6 +11,11 @@ namespace trelvo {
 // stands. A quote would end the attribute early and a tag would break the page.
 std::string HtmlAttributeText(std::string_view text);
 
+// The text with every byte but ASCII letters, digits and the characters of
+// keep written as "%" and two upper-case hexadecimal digits (UTF-8 byte by
+// byte).
+std::string PercentEncode(std::string_view text, std::string_view keep);
+
 // A file reference of the site (a path relative to the page, "/" between its
 // parts) as an address: every byte but letters, digits, "-", ".", "_", "~" and
 // "/" percent-encoded, so that a name such as "6\" pizza #1.jpg" or

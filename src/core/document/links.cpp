@@ -1,6 +1,7 @@
 #include "core/document/links.h"
 
 #include "core/common/helpers.h"
+#include "core/common/html_text.h"
 
 namespace trelvo {
 
@@ -33,22 +34,7 @@ std::string PopupAddress(const LinkDialogFields& f) {
 
 }  // namespace
 
-std::string PercentEncodeUtf8(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (IsAsciiAlnum(b)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
-    }
-  }
-  return out;
-}
+std::string PercentEncodeUtf8(std::string_view text) { return PercentEncode(text, ""); }
 
 namespace {
 
@@ -56,21 +42,7 @@ namespace {
 // hold as they are ("shop@example.com", "12.50"), every other byte
 // percent-encoded, so that a "+" (read as a blank), "&" or "#" in the account,
 // price or currency cannot change the payment.
-std::string QueryValue(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (IsAsciiAlnum(b) || ch == '@' || ch == '.' || ch == '-' || ch == '_' || ch == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
-    }
-  }
-  return out;
-}
+std::string QueryValue(std::string_view text) { return PercentEncode(text, "@.-_~"); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include "core/common/helpers.h"
+#include "core/common/html_text.h"
 #include "core/preview/web_player.h"
 
 namespace trelvo {
@@ -56,22 +57,7 @@ bool IsHtmlFile(const fs::path& file) {
   return ext == ".html" || ext == ".htm";
 }
 
-std::string PercentEncodeSegment(std::string_view segment) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : segment) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string PercentEncodeSegment(std::string_view segment) { return PercentEncode(segment, "-._~"); }
 
 void NotFound(httplib::Response& res) {
   res.status = 404;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/common/fd_write.h"
 #include "core/common/helpers.h"
 #include "core/common/text_error.h"
 
@@ -153,21 +154,7 @@ void AddHostKey(const fs::path& file, const std::string& host, int port, const s
   if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
     line.insert(line.begin(), '\n');
   }
-  const char* data = line.data();
-  std::size_t left = line.size();
-  int failure = 0;
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
+  const int failure = WriteSyncAndClose(fd, line);
   if (failure != 0) throw TextError(msg::kCannotWriteFileBecause, {file.string(), std::strerror(failure)});
 }
 

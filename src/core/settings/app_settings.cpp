@@ -16,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/common/fd_write.h"
 #include "core/common/helpers.h"
 #include "core/common/text_error.h"
 #include "core/settings/secret_store.h"
@@ -282,21 +283,7 @@ void TAppSettings::Write(const std::filesystem::path& file, SecretStore& secrets
     throw TextError(msg::kCannotWriteSettings, {target, SystemError(errno)});
   }
 
-  const char* data = text.data();
-  std::size_t left = text.size();
-  int error = 0;
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
+  int error = WriteSyncAndClose(fd, text);
   if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
