@@ -254,7 +254,9 @@ class TestEndToEnd : public QObject {
     QVERIFY(w.Project->Modified);
 
     // Auto-refresh is on: the preview reloads and the movie shows the photo.
-    const QJsonObject shown = WaitForSiteImage(*w.WB, 1, QString::fromStdString(src), 90000);
+    // The reload starts the player again, whose page gives no answer while it
+    // starts; on a loaded machine of two cores that has taken over 90 seconds.
+    const QJsonObject shown = WaitForSiteImage(*w.WB, 1, QString::fromStdString(src), 240000);
     QVERIFY(!shown.isEmpty());
     QCOMPARE(shown.value(QStringLiteral("width")).toInt(), 160);
     QCOMPARE(shown.value(QStringLiteral("height")).toInt(), 72);
