@@ -337,3 +337,50 @@ TEST_F(SiteImagesTest, ContentImageView) {
 }
 
 }  // namespace
+
+// Every place that shows a file is found and named, whatever letter case or
+// separator its src uses; the same place counts once.
+TEST_F(SiteImagesTest, FileUsesNameEveryPlaceThatShowsAFile) {
+  Open(R"(<?xml version="1.0" encoding="UTF-8"?>
+<template id="4711" version="2">
+  <main><img id="1" src="zqcontent/Shared.jpg"/><img id="2" src="zqcontent/other.jpg"/>
+    <bgm src="zqcontent\shared.jpg"/></main>
+  <mainmenu><item id="1" type="content"><text><![CDATA[Home &lt;1&gt;]]></text></item>
+    <item id="2" type="external" src=" zqcontent/shared.jpg"><text><![CDATA[Files]]></text></item></mainmenu>
+  <submenu><item id="3" pid="1" type="content"><text><![CDATA[News]]></text></item></submenu>
+  <maincontent><item id="1"><img id="1" src="zqcontent/shared.jpg"/><text id="1"/></item></maincontent>
+  <subcontent><item id="3" pid="1"><img id="1" src="zqcontent/shared.jpg"/><img id="2" src="zqcontent/shared.jpg"/>
+    <text id="1"/></item></subcontent>
+  <odd><thing src="zqcontent/shared.jpg"/></odd>
+  <siteobject><siteimages><item id="1">Logo</item><item id="2">Banner</item></siteimages></siteobject>
+</template>
+)");
+  const std::vector<TFileUse> uses = FileUses(p, work / "zqcontent/shared.jpg");
+  const std::vector<TFileUse> expected = {
+      TFileUse::SiteImage("1"),
+      {TFileUse::Kind::Music, {}, {}},
+      TFileUse::ExternalFile(ItemRef::MainItem(2)),
+      TFileUse::ContentImage(ItemRef::MainItem(1)),
+      TFileUse::ContentImage(ItemRef::SubItem(1, 3)),
+      {},
+  };
+  EXPECT_EQ(uses, expected);
+  TextTables texts;
+  std::vector<std::string> names;
+  for (const TFileUse& use : uses) names.push_back(FileUseName(p, texts, use));
+  EXPECT_EQ(names, (std::vector<std::string>{"the site image \"Logo\"", "the background music",
+                                             "the file of the page \"Files\"", "the picture of the page \"Home <1>\"",
+                                             "the picture of the page \"News\"", "another part of the site"}));
+  EXPECT_TRUE(FileUses(p, work / "zqcontent/unused.jpg").empty());
+
+  // The question names them and offers to keep both; for the only place the
+  // import is for there is nothing to keep both of.
+  const std::string asked = ReplaceImportedQuestion(texts, &p, TFileUse::SiteImage("2"), work / "zqcontent/other.jpg",
+                                                    work / "zqcontent/other_1.jpg");
+  EXPECT_EQ(asked, "There is a imported file already named [other.jpg]. \nIt is used as the site image \"Banner\".\n"
+                   "Replace it with the newly selected file?");
+  EXPECT_NE(ReplaceImportedQuestion(texts, &p, TFileUse::SiteImage("1"), work / "zqcontent/other.jpg",
+                                    work / "zqcontent/other_1.jpg")
+                .find("No keeps both: the new file is saved as [other_1.jpg]"),
+            std::string::npos);
+}

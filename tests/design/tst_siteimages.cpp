@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include "app/design/contentimagepanel.h"
 #include "app/design/designpage.h"
 #include "app/design/maininfopage.h"
+#include "app/images/frmimgresize.h"
 #include "app/images/imageresizer.h"
 #include "app/mainwindow/frmmain.h"
 #include "core/design/site_images.h"
@@ -442,6 +444,81 @@ class TestSiteImages : public WindowTest {
     QCOMPARE(w_->Project->GetAttribute("/template/subcontent/item[@id='2'][@pid='1']/img", "src"), std::string());
     QVERIFY(fs::exists(Work("zqcontent/logo.jpg")));
     QCOMPARE(w_->Project->GetAttribute("/template/main/img[@id='1']", "src"), std::string("zqcontent/logo.jpg"));
+  }
+
+  // A photo named like the logo's file is loaded as the picture of "Home"
+  // with the real resizer: the question says that the logo shows that file
+  // and that No keeps both. No leaves the logo as it was; Yes replaces the
+  // logo's file as well.
+  void importOverAFileTheLogoShowsSaysSo_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("pageSrc");
+    QTest::addColumn<bool>("logoKept");
+    QTest::newRow("No keeps both") << int(MsgResult::No) << "zqcontent/logo_1.jpg" << true;
+    QTest::newRow("Yes replaces it") << int(MsgResult::Yes) << "zqcontent/logo.jpg" << false;
+  }
+  void importOverAFileTheLogoShowsSaysSo() {
+    QFETCH(int, answer);
+    QFETCH(QString, pageSrc);
+    QFETCH(bool, logoKept);
+    const fs::path photo = fs::path(root_->path().toStdString()) / "Pictures" / "logo.jpg";
+    fs::create_directories(photo.parent_path());
+    QImage picture(50, 36, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QVERIFY(picture.save(QString::fromStdString(photo.string()), "JPEG", 100));
+    const std::string logoBefore = ReadText(Work("zqcontent/logo.jpg"));
+
+    Select("Home");
+    messages_->answer = MsgResult(answer);
+    {
+      DialogAnswer resizer([&](QDialog& dialog) {
+        auto* w = qobject_cast<TfrmImgResize*>(&dialog);
+        if (!w || !ChooseInResizer(*w, photo)) return int(QDialog::Rejected);
+        w->rbOriginalSize->setChecked(true);
+        w->bbtnImprt->click();
+        return w->result();
+      });
+      Panel()->butContentLoadIm->click();
+    }
+    QCOMPARE(messages_->Texts(),
+             QStringList{QStringLiteral("There is a imported file already named [logo.jpg]. \nIt is used as the site "
+                                        "image \"Logo\".\nReplace it with the newly selected file?\n\nNo keeps both: "
+                                        "the new file is saved as [logo_1.jpg], and the other places keep the present "
+                                        "one.")});
+    QCOMPARE(messages_->messages[0].buttons, MsgButtons::YesNoCancel);
+    messages_->messages.clear();
+    QCOMPARE(QString::fromStdString(w_->Project->GetAttribute("/template/maincontent/item[@id='1']/img", "src")),
+             pageSrc);
+    QCOMPARE(Img("1", "src"), std::string("zqcontent/logo.jpg"));
+    QCOMPARE(ReadText(Work("zqcontent/logo.jpg")) == logoBefore, logoKept);
+    const QImage shown(QString::fromStdString(Work(pageSrc.toStdString()).string()));
+    QCOMPARE(shown.size(), QSize(50, 36));
+  }
+
+  // The page's own picture is named, and there is nothing to keep both of.
+  void importOverThePagesOwnFileNamesOnlyThePage() {
+    const fs::path photo = fs::path(root_->path().toStdString()) / "Pictures" / "news.jpg";
+    fs::create_directories(photo.parent_path());
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(QString::fromStdString(photo.string()), "JPEG", 100));
+    Select("News");
+    messages_->answer = MsgResult::Yes;
+    {
+      DialogAnswer resizer([&](QDialog& dialog) {
+        auto* w = qobject_cast<TfrmImgResize*>(&dialog);
+        if (!w || !ChooseInResizer(*w, photo)) return int(QDialog::Rejected);
+        w->rbOriginalSize->setChecked(true);
+        w->bbtnImprt->click();
+        return w->result();
+      });
+      Panel()->butContentLoadIm->click();
+    }
+    QCOMPARE(messages_->Texts(),
+             QStringList{QStringLiteral("There is a imported file already named [news.jpg]. \nIt is used as the "
+                                        "picture of the page \"News\".\nReplace it with the newly selected file?")});
+    messages_->messages.clear();
+    QCOMPARE(QImage(QString::fromStdString(Work("zqcontent/news.jpg").string())).size(), QSize(30, 20));
   }
 
   void contentImageChangeOfAFileThatHasGoneIsReported() {

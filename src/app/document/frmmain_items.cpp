@@ -709,6 +709,8 @@ void TfrmMain::butFileBrowseClick() {
   request.DocPath = Project->DocPath;
   request.LegacyTemplate = Project->LegacyTemplate;
   request.OfferSwf = true;
+  request.Project = Project.get();
+  if (Project->Selected) request.Place = trelvo::TFileUse::ExternalFile(*Project->Selected);
   if (const std::optional<TResizerResult> result = RunImageResizer(this, request))
     editFileSrc->setText(QStr(trelvo::ProjectRelativePath(*Project, result->File)));
   Preview->RefreshPreview(false);

@@ -53,7 +53,6 @@ namespace {
 
 // Ids in the text tables.
 constexpr int kMsgApplyChanges = 3;
-constexpr int kMsgReplaceImported = 4;
 constexpr int kCapOriginalSize = 1;
 constexpr int kCapImportImage = 2;
 constexpr int kCapImportSwf = 3;
@@ -966,13 +965,14 @@ bool TfrmImgResize::RefuseLegacy() const {
 bool TfrmImgResize::ResolveExisting(fs::path& destination) const {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(destination, ec))) return true;
-  const std::string question = trelvo::FormatText(texts_.Message(kMsgReplaceImported),
-                                                   {destination.filename().string(), "\n"});
+  const fs::path keepBoth = trelvo::UniqueName(destination);
+  const std::string question =
+      trelvo::ReplaceImportedQuestion(texts_, request_.Project, request_.Place, destination, keepBoth);
   switch (ShowMessage(question, MsgType::Confirmation, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes:
       return true;
     case MsgResult::No:
-      destination = trelvo::UniqueName(destination);
+      destination = keepBoth;
       return true;
     default:
       return false;

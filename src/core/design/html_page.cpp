@@ -189,6 +189,8 @@ TResizerRequest PageImageImportRequest(const TProject& project) {
   request.DocPath = project.DocPath;
   request.LegacyTemplate = project.LegacyTemplate;
   request.OfferSwf = false;
+  request.Project = &project;
+  request.Place = TFileUse::PageBackground();
   return request;
 }
 

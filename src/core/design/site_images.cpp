@@ -67,8 +67,10 @@ std::string SiteImageCaption(pugi::xml_node siteobject, const std::string& id) {
   return {};
 }
 
-TResizerRequest RequestFor(const TProject& project, const TSiteObject& slot, int mode) {
+TResizerRequest RequestFor(const TProject& project, const TSiteObject& slot, int mode, const TFileUse& place) {
   TResizerRequest request;
+  request.Project = &project;
+  request.Place = place;
   request.Width = slot.Width;
   request.Height = slot.Height;
   request.DocPath = project.DocPath;
@@ -78,7 +80,8 @@ TResizerRequest RequestFor(const TProject& project, const TSiteObject& slot, int
   return request;
 }
 
-TImageChange ChangeOf(const TProject& project, const std::string& src, const TSiteObject& slot, int mode) {
+TImageChange ChangeOf(const TProject& project, const std::string& src, const TSiteObject& slot, int mode,
+                      const TFileUse& place) {
   TImageChange change;
   if (src.empty()) return change;
   change.File = FileOf(project, src);
@@ -88,7 +91,7 @@ TImageChange ChangeOf(const TProject& project, const std::string& src, const TSi
     change.result = TImageChange::Result::FileMissing;
   } else {
     change.result = TImageChange::Result::Open;
-    change.Request = RequestFor(project, slot, mode);
+    change.Request = RequestFor(project, slot, mode, place);
     change.Request.ImageFile = change.File;
   }
   return change;
@@ -159,13 +162,15 @@ std::optional<TResizerRequest> SiteImageImportRequest(const TProject& project, c
                                                       int position) {
   if (position < 0 || position >= static_cast<int>(entries.size())) return std::nullopt;
   const TSiteImageState state = ReadSiteImage(project, entries[position]);
-  return RequestFor(project, project.SiteObjects.Find(SiteImageKey(position)), state.ResizeMode);
+  return RequestFor(project, project.SiteObjects.Find(SiteImageKey(position)), state.ResizeMode,
+                    TFileUse::SiteImage(entries[position].Id));
 }
 
 TImageChange SiteImageChangeRequest(const TProject& project, const TSiteImageEntries& entries, int position) {
   if (position < 0 || position >= static_cast<int>(entries.size())) return {};
   const TSiteImageState state = ReadSiteImage(project, entries[position]);
-  return ChangeOf(project, state.Src, project.SiteObjects.Find(SiteImageKey(position)), state.ResizeMode);
+  return ChangeOf(project, state.Src, project.SiteObjects.Find(SiteImageKey(position)), state.ResizeMode,
+                  TFileUse::SiteImage(entries[position].Id));
 }
 
 bool ApplySiteImage(TProject& project, const TSiteImageEntry& entry, const fs::path& writtenFile, int resizeMode) {
@@ -196,12 +201,13 @@ int ContentImageResizeMode(const TProject& project, const ItemRef& page) {
 std::optional<TResizerRequest> ContentImageLoadRequest(const TProject& project, const ItemRef& page) {
   const std::string itemPath = TProject::ContentItemPath(page);
   if (itemPath.empty() || !project.SelectNode(itemPath)) return std::nullopt;
-  return RequestFor(project, project.SiteObjects.ContentImage, ContentImageResizeMode(project, page));
+  return RequestFor(project, project.SiteObjects.ContentImage, ContentImageResizeMode(project, page),
+                    TFileUse::ContentImage(page));
 }
 
 TImageChange ContentImageChangeRequest(const TProject& project, const ItemRef& page) {
   return ChangeOf(project, ContentImageSrc(project, page), project.SiteObjects.ContentImage,
-                  ContentImageResizeMode(project, page));
+                  ContentImageResizeMode(project, page), TFileUse::ContentImage(page));
 }
 
 bool ApplyContentImage(TProject& project, const ItemRef& page, const fs::path& writtenFile, int resizeMode) {

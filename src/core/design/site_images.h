@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/design/file_uses.h"
+
 namespace trelvo {
 
 namespace fs = std::filesystem;
@@ -34,6 +36,11 @@ struct TResizerRequest {
   int ResizeMode = 0;
   bool OfferResizeMode = false;  // only new-style templates let the user choose
   bool OfferSwf = true;          // movies can be chosen (not for the HTML page background)
+  // The open site and the place the file is for, so that the question before
+  // writing over an existing file names the other places that show it. The
+  // resizer is modal: the project outlives the request.
+  const TProject* Project = nullptr;
+  std::optional<TFileUse> Place;
 };
 
 // Whether an existing image can be opened in the resizer to change it.

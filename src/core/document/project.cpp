@@ -445,20 +445,25 @@ std::string PageBackgroundImage(const TProject& project) {
   return project.HeldPageBackgroundImage().value_or("");
 }
 
-// True when a "src" of the document or the page background image still names
-// the file: two pages may show one picture, the music may be a page's movie.
-bool StillNamed(const TProject& project, const fs::path& file) {
-  const fs::path folder = project.DocPath.parent_path();
-  auto names = [&](std::string_view src) {
-    const fs::path other = FileInFolder(folder, src);
-    return !other.empty() && LowerAscii(other.lexically_normal().string()) == LowerAscii(file.lexically_normal().string());
-  };
-  for (const pugi::xpath_node& attribute : project.Doc.select_nodes("//@src"))
-    if (names(attribute.attribute().value())) return true;
-  return names(PageBackgroundImage(project));
-}
-
 }  // namespace
+
+// Two pages may show one picture, the music may be a page's movie: every
+// "src" counts, whatever element holds it.
+TProject::FileReferences TProject::ReferencesTo(const fs::path& file) const {
+  FileReferences references;
+  const fs::path folder = DocPath.parent_path();
+  const std::string wanted = LowerAscii(file.lexically_normal().string());
+  // As the clean-up reads them: blanks around a src do not count, and a
+  // document written on Windows may separate with "\\".
+  auto names = [&](std::string_view src) {
+    const fs::path other = FileInFolder(folder, ToSlashes(Trim(src)));
+    return !other.empty() && LowerAscii(other.lexically_normal().string()) == wanted;
+  };
+  for (const pugi::xpath_node& attribute : Doc.select_nodes("//@src"))
+    if (names(attribute.attribute().value())) references.Srcs.push_back(attribute);
+  references.PageBackground = names(PageBackgroundImage(*this));
+  return references;
+}
 
 void TProject::ClearContentImage(const ItemRef& node) {
   pugi::xml_node img = SelectNode(Below(ContentItemPath(node), "img"));
@@ -469,7 +474,7 @@ void TProject::ClearContentImage(const ItemRef& node) {
   if (!src.empty()) {
     const fs::path file = FileInFolder(DocPath.parent_path(), src);
     std::error_code ec;
-    if (!file.empty() && !fs::is_directory(fs::symlink_status(file, ec)) && !StillNamed(*this, file))
+    if (!file.empty() && !fs::is_directory(fs::symlink_status(file, ec)) && ReferencesTo(file).Empty())
       fs::remove(file, ec);
   }
   if (Hooks.ShowNoContentImage) Hooks.ShowNoContentImage();

@@ -194,6 +194,16 @@ class TProject {
   // Deletes the content image of the node's page from the document folder
   // (never a file outside it), empties its src and shows no content image.
   void ClearContentImage(const ItemRef& node);
+  // The places that name a file of the document folder: every "src" of the
+  // document that names it (letter case aside, "\\" as "/"), and whether the
+  // page settings' background image does. A file is deleted only when none
+  // is left.
+  struct FileReferences {
+    std::vector<pugi::xpath_node> Srcs;  // the attribute and its element
+    bool PageBackground = false;
+    bool Empty() const { return Srcs.empty() && !PageBackground; }
+  };
+  FileReferences ReferencesTo(const fs::path& file) const;
   // The caption is given as the user typed it and stored encoded.
   void AddSubMenuItem(const TSMItem& item);
   void AddSubContentItem(const TSMCItem& item);

@@ -33,9 +33,11 @@ bool IsPng(const std::string& reference) {
 
 // An "external" item's file goes to the resizer without a target size and
 // without the resize-mode choice: the item shows it as it is.
-TResizerRequest ExternalFileRequest(const TProject& project) {
+TResizerRequest ExternalFileRequest(const TProject& project, const ItemRef& item) {
   TResizerRequest request;
   request.DocPath = project.DocPath;
+  request.Project = &project;
+  request.Place = TFileUse::ExternalFile(item);
   request.LegacyTemplate = project.LegacyTemplate;
   request.ResizeMode = 0;
   request.OfferResizeMode = false;
@@ -190,7 +192,7 @@ std::optional<TResizerRequest> SlotLoadRequest(const TProject& project, const TS
     case TImageSlot::Kind::ContentImage:
       return ContentImageLoadRequest(project, slot.Item);
     case TImageSlot::Kind::ExternalFile:
-      return ExternalFileRequest(project);
+      return ExternalFileRequest(project, slot.Item);
     default:
       return std::nullopt;
   }
@@ -210,7 +212,7 @@ std::optional<TResizerRequest> SlotEditRequest(const TProject& project, const TS
       break;
     case TImageSlot::Kind::ExternalFile:
       change.result = TImageChange::Result::Open;
-      change.Request = ExternalFileRequest(project);
+      change.Request = ExternalFileRequest(project, slot.Item);
       change.Request.ImageFile = view.File;
       break;
     default:

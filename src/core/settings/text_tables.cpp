@@ -166,6 +166,8 @@ constexpr Entry kEnglishMessages[] = {
           "fingerprint is %s."},
     {140, "The server's host key is marked as revoked in \"%s\"; the connection was refused."},
     {146, "The upload was stopped."},
+    {147, "It is used as %s."},
+    {148, "No keeps both: the new file is saved as [%s], and the other places keep the present one."},
 };
 
 // Captions.
@@ -237,6 +239,12 @@ constexpr Entry kEnglishCaptions[] = {
     {82, "The connection is not encrypted: the password and the files cross the network readable."},
     {83, "The certificate is not issued by an authority this computer trusts (%s)."},
     {84, "The certificate is issued for another server name."},
+    {85, "the site image \"%s\""},
+    {86, "the picture of the page \"%s\""},
+    {87, "the file of the page \"%s\""},
+    {88, "the background music"},
+    {89, "the page background"},
+    {90, "another part of the site"},
 };
 
 template <size_t N, size_t M>
