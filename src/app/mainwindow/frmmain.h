@@ -537,6 +537,9 @@ class TfrmMain : public QMainWindow {
   void ShowItemKind();
   // Brings the bottom page to the front and hides the other item pages.
   void ShowItemPage(int page);
+  // The "Menu Header" page's caption in the current language: "Disabled
+  // item" for a hidden item, "Menu Header" otherwise.
+  void CaptionMenuHeaderPage();
   // Swaps the item K with its neighbour through the temporary id.
   void MoveSelectedItem(int direction);
   // Moves the tag tool bar onto panel (at its top left corner).

@@ -165,6 +165,7 @@ void TfrmMain::ApplyOwnTranslatedTexts() {
   btnEdit->setText(QStr(Texts.Caption(bottomEnlarged_ ? trelvo::cap::kPreview : trelvo::cap::kEdit)));
   if (QTreeWidgetItem* mainInfo = treeMenu->topLevelItem(0); mainInfo && Project && Project->Loaded)
     mainInfo->setText(0, QStr(Texts.Caption(trelvo::cap::kMainInfo)));
+  CaptionMenuHeaderPage();
   // The music list ends with three captions; it is filled again and shows
   // the open site's piece (showing is no edit).
   TBGMusicPanel* music = pageMainInfo->panelBGMusic;
