@@ -144,7 +144,7 @@ TEST(Localization, LanguageList) {
   ASSERT_TRUE(loc.LoadLanguageList(dir.path() / "none") == false);
 }
 
-TEST(Localization, MissingFileChangesNothingMalformedFileFallsBackToEnglish) {
+TEST(Localization, MissingOrDamagedFileKeepsTheLanguageInUse) {
   TempDir dir;
   WriteFile(dir / "fr/Language.xml", kFrench);
   WriteFile(dir / "bad/Language.xml", "<Localization Language=\"Bad\"><Messages><Item Id=\"14\"><![CDATA[x");
@@ -152,19 +152,21 @@ TEST(Localization, MissingFileChangesNothingMalformedFileFallsBackToEnglish) {
             "<Something><Messages><Item Id=\"14\"><![CDATA[x]]></Item></Messages></Something>");
   TdsLocalization loc;
   ASSERT_TRUE(loc.LoadLanguage(dir / "fr/Language.xml"));
-  EXPECT_FALSE(loc.LoadLanguage(dir / "missing/Language.xml"));
-  EXPECT_EQ(loc.Current().Id, "French");
-  EXPECT_FALSE(loc.Keys().empty());
-
-  for (const char* broken : {"bad", "other"}) {
-    ASSERT_TRUE(loc.LoadLanguage(dir / "fr/Language.xml"));
+  const size_t frenchKeys = loc.Keys().size();
+  for (const char* broken : {"missing", "bad", "other"}) {
     EXPECT_FALSE(loc.LoadLanguage(dir / broken / "Language.xml")) << broken;
-    EXPECT_TRUE(loc.Keys().empty()) << broken;
-    EXPECT_EQ(loc.Current().Id, "") << broken;
+    EXPECT_EQ(loc.Current().Id, "French") << broken;
+    EXPECT_EQ(loc.Current().FileName, dir / "fr/Language.xml") << broken;
+    EXPECT_EQ(loc.Keys().size(), frenchKeys) << broken;
     TextTables tables;
     loc.TranslateTables(tables);
-    EXPECT_EQ(tables.Message(14), "File %s does not exist") << broken;
+    EXPECT_EQ(tables.Message(14), "Le fichier %s n'existe pas") << broken;
   }
+  // With no language loaded a damaged file leaves English.
+  TdsLocalization fresh;
+  EXPECT_FALSE(fresh.LoadLanguage(dir / "bad/Language.xml"));
+  EXPECT_TRUE(fresh.Keys().empty());
+  EXPECT_EQ(fresh.Current().Id, "");
 }
 
 TEST(Localization, PicturePathsAreRelativeToTheLanguageFolder) {

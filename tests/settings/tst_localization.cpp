@@ -343,6 +343,82 @@ class TestLocalization : public WindowTest {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
   }
 
+  // A command (a button, a check or radio box, a menu entry) says what it
+  // does in every language: its translation is not the translation of
+  // another caption of the same window whose English differs ("Set As
+  // Contact Form" and "Contact Form Settings" as one "Kontaktformular").
+  // English captions that differ only by the product's name, a plural "s",
+  // the accelerator or a closing "...", "." or ":" mean the same and may
+  // share one; captions of two windows, and two labels, may always.
+  void commandsKeepDistinctTranslations() {
+    auto plain = [](QString text) {
+      text.remove(u'&');
+      text = text.trimmed();
+      while (!text.isEmpty() && (text.endsWith(u'.') || text.endsWith(u':') || text.endsWith(QChar(0x2026))))
+        text.chop(1);
+      return text.trimmed().toLower();
+    };
+    auto meaning = [&plain](const QString& text) {
+      QStringList words;
+      for (QString word : plain(text).split(u' ', Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("trelvo")) continue;
+        if (word.size() > 3 && word.endsWith(u's')) word.chop(1);
+        words << word;
+      }
+      return words.join(u' ');
+    };
+    // Shared on purpose: one verb on buttons that each stand beside what they
+    // load (the text page's text, the picture panels' pictures).
+    const std::set<std::pair<QString, QString>> kSharedOnPurpose = {
+        {QStringLiteral("load"), QStringLiteral("load text")}};
+    auto sharedOnPurpose = [&](const QString& one, const QString& other) {
+      return kSharedOnPurpose.count({std::min(one, other), std::max(one, other)}) > 0;
+    };
+    struct Caption {
+      std::string key;  // lower-cased, as LoadKeys gives it
+      QString english;
+      bool command;
+    };
+    QVERIFY(OpenWindow());
+    std::map<QString, std::vector<Caption>> windows;
+    for (const TTranslatedWindow& entry : TranslatedWindows()) {
+      std::unique_ptr<QWidget> holder;
+      QWidget* window = ShowRegistered(entry, holder);
+      QVERIFY2(window, qPrintable(entry.name));
+      for (const TWindowText& text : TranslatableTexts(window, entry.fromCode)) {
+        if (text.key.isEmpty() || !text.key.endsWith(QLatin1String(l10n::kCaption), Qt::CaseInsensitive)) continue;
+        const bool command = qobject_cast<QAbstractButton*>(text.object) || qobject_cast<QAction*>(text.object);
+        windows[entry.name].push_back(
+            {Lower("Application." + entry.name.toStdString() + "." + text.key.toStdString()), text.text, command});
+      }
+    }
+    QStringList problems;
+    for (const Shipped& language : kLanguages) {
+      if (QLatin1String(language.id) == QLatin1String("en")) continue;
+      const KeyMap keys = LoadKeys(kShipped / language.id / "Language.xml");
+      for (const auto& [window, captions] : windows) {
+        for (size_t a = 0; a < captions.size(); ++a) {
+          for (size_t b = a + 1; b < captions.size(); ++b) {
+            const Caption& one = captions[a];
+            const Caption& other = captions[b];
+            if (!one.command && !other.command) continue;
+            if (meaning(one.english) == meaning(other.english)) continue;
+            if (sharedOnPurpose(meaning(one.english), meaning(other.english))) continue;
+            const auto first = keys.find(one.key);
+            const auto second = keys.find(other.key);
+            if (first == keys.end() || second == keys.end()) continue;  // translationsAreComplete says so
+            const QString translated = plain(QString::fromStdString(first->second));
+            if (translated == plain(QString::fromStdString(second->second)))
+              problems << QStringLiteral("%1 %2: \"%3\" and \"%4\" both \"%5\"")
+                              .arg(QLatin1String(language.id), window, one.english, other.english,
+                                   QString::fromStdString(first->second));
+          }
+        }
+      }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+  }
+
   // What the code writes itself can be translated: every text written with
   // tr() is the English text of a window's key (the translator replaces it),
   // and a message is never a text of its own but comes from the tables.
@@ -600,6 +676,60 @@ class TestLocalization : public WindowTest {
     QVERIFY(!LanguageEntry("de")->isChecked());
   }
 
+  // The item editor's pages follow a switch at once: the "Menu Header" page
+  // of the selected item and the Link page's button, which says what it does
+  // in every language (not the same words as the contact form's settings).
+  void switchRetranslatesItemPages_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("hidden");  // "Not Used (Hidden)" rather than "Menu Header Only"
+    QTest::newRow("fr, menu header") << "fr" << false;
+    QTest::newRow("de, menu header") << "de" << false;
+    QTest::newRow("fr, hidden") << "fr" << true;
+    QTest::newRow("de, hidden") << "de" << true;
+  }
+  void switchRetranslatesItemPages() {
+    QFETCH(QString, language);
+    QFETCH(bool, hidden);
+    StageLanguages();
+    QVERIFY(OpenWindow());
+    const QByteArray id = language.toLatin1();
+    const KeyMap keys = LoadKeys(kShipped / id.toStdString() / "Language.xml");
+    const KeyMap english = LoadKeys(kShipped / "en" / "Language.xml");
+    const int caption = hidden ? trelvo::cap::kDisabledItem : trelvo::cap::kMenuHeader;
+    auto pageCaption = [this] { return w_->pagecontrolBottom->tabText(TfrmMain::kPageMenuHeader).toStdString(); };
+
+    // The site's item becomes a menu header (or hidden) in English.
+    const QList<QTreeWidgetItem*> found = w_->treeMenu->findItems(QStringLiteral("Home"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    w_->treeMenu->setCurrentItem(found[0]);
+    (hidden ? w_->radioItemTypeNotUsed : w_->radioItemTypeMenuHeader)->click();
+    QCOMPARE(w_->pagecontrolBottom->currentIndex(), TfrmMain::kPageMenuHeader);
+    QCOMPARE(pageCaption(), trelvo::TextTables::EnglishCaption(caption));
+
+    // Options > Language > the language: the page shown says it at once.
+    LanguageEntry(id.constData())->trigger();
+    QCOMPARE(w_->pagecontrolBottom->currentIndex(), TfrmMain::kPageMenuHeader);
+    QCOMPARE(pageCaption(), keys.at("strings.itemid" + std::to_string(caption)));
+    QVERIFY(pageCaption() != trelvo::TextTables::EnglishCaption(caption));
+
+    // The item becomes a link: the Link page's button.
+    w_->radioItemTypeExternalLink->click();
+    QCOMPARE(w_->pagecontrolBottom->currentIndex(), TfrmMain::kPageLink);
+    QVERIFY(w_->butContactLink->isVisible());
+    const QString link = w_->butContactLink->text();
+    QCOMPARE(link.toStdString(), keys.at("application.frmmain.butcontactlink.caption"));
+    QVERIFY(link.toStdString() != english.at("application.frmmain.butcontactlink.caption"));
+    QVERIFY2(link != w_->spbtnContactForm->text(), qPrintable(link));
+    QVERIFY2(link != w_->menuMain_Edit_ContactForm->text(), qPrintable(link));
+
+    // Back to English, and the page follows again.
+    (hidden ? w_->radioItemTypeNotUsed : w_->radioItemTypeMenuHeader)->click();
+    LanguageEntry("en")->trigger();
+    QCOMPARE(pageCaption(), trelvo::TextTables::EnglishCaption(caption));
+    w_->radioItemTypeExternalLink->click();
+    QCOMPARE(w_->butContactLink->text().toStdString(), english.at("application.frmmain.butcontactlink.caption"));
+  }
+
   // A window opened after the switch shows the language, every time, and a
   // table entry changes wherever it is shown.
   void windowsOpenedLaterAreTranslated() {
@@ -708,40 +838,71 @@ class TestLocalization : public WindowTest {
     QCOMPARE(w_->Localization.Current().Id, std::string("German"));
   }
 
-  // A language file that is missing or broken: the interface is English, no
-  // crash, nothing reported; a missing file changes nothing.
-  void brokenLanguageFilesFallBackToEnglish() {
+  // A language whose file is damaged (a copy in this test's languages
+  // folder): choosing it says so, and the language in use stays checked, in
+  // use and stored. At the start, a stored choice whose file is damaged is
+  // reported and leaves English. A missing file changes nothing.
+  void damagedLanguageFileKeepsTheLanguageInUse() {
     StageLanguages();
     WriteText(folders_.languagesDir / "Languages.xml",
               "<Languages>"
+              "<Language><Id>en</Id><Display>English</Display></Language>"
               "<Language><Id>fr</Id><Display>Français</Display></Language>"
-              "<Language><Id>bad</Id><Display>Broken</Display></Language>"
+              "<Language><Id>de</Id><Display>Deutsch</Display></Language>"
               "<Language><Id>gone</Id><Display>Missing</Display></Language>"
               "</Languages>");
-    WriteText(folders_.languagesDir / "bad" / "Language.xml",
-              "<Localization Language=\"French\"><Application><frmMain><butRefresh><Caption><![CDATA[x");
-    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName, "bad");
+    // The German file cut off halfway, as an interrupted copy leaves it.
+    const fs::path german = folders_.languagesDir / "de" / "Language.xml";
+    const std::string whole = ReadText(german);
+    QVERIFY(whole.size() > 1000);
+    WriteText(german, whole.substr(0, whole.size() / 2));
+    trelvo::WriteStoredLanguage(folders_.dataDir / trelvo::TdsLocalization::kStoredChoiceFileName, "de");
+
     QVERIFY(OpenWindow());
+    const std::string englishMessage = trelvo::TextTables::EnglishMessage(trelvo::msg::kLanguageFileDamaged);
+    QCOMPARE(messages_->Texts(),
+             QStringList{QString::fromStdString(trelvo::FormatText(englishMessage, {german.string()}))});
+    QCOMPARE(messages_->Types(), QList<MsgType>{MsgType::Error});
+    messages_->messages.clear();
     QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
+    for (const char* id : {"en", "fr", "de", "gone"}) QVERIFY2(!LanguageEntry(id)->isChecked(), id);
+    QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("de"));
 
     LanguageEntry("fr")->trigger();
-    QVERIFY(w_->butRefresh->text() != QStringLiteral("Refresh"));
-    const QString french = w_->butRefresh->text();
+    const KeyMap french = LoadKeys(kShipped / "fr" / "Language.xml");
+    const QString refresh = QString::fromStdString(french.at("application.frmmain.butrefresh.caption"));
+    QCOMPARE(w_->butRefresh->text(), refresh);
+    QCOMPARE(UnexpectedMessages(), QString());
+
+    // Options > Language > Deutsch: told in French, French stays.
+    LanguageEntry("de")->trigger();
+    QCOMPARE(
+        messages_->Texts(),
+        QStringList{QString::fromStdString(trelvo::FormatText(french.at("messages.itemid134"), {german.string()}))});
+    messages_->messages.clear();
+    QVERIFY(LanguageEntry("fr")->isChecked());
+    QVERIFY(!LanguageEntry("de")->isChecked());
+    QCOMPARE(w_->Localization.Current().Id, std::string("French"));
+    QCOMPARE(w_->butRefresh->text(), refresh);
+    QCOMPARE(w_->menuMain_FileMenu->title(),
+             QString::fromStdString(french.at("application.frmmain.menumain_file.caption")));
+    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges), french.at("messages.itemid6"));
+    QCOMPARE(w_->spbtnAutoRefresh->text().toStdString(),
+             french.at(w_->Settings.AutoRefresh ? "strings.itemid12" : "strings.itemid13"));
+    QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("fr"));
+
     // A missing file: nothing happens, French stays.
     LanguageEntry("gone")->trigger();
-    QCOMPARE(w_->butRefresh->text(), french);
+    QCOMPARE(w_->butRefresh->text(), refresh);
     QVERIFY(LanguageEntry("fr")->isChecked());
     QVERIFY(!LanguageEntry("gone")->isChecked());
     QCOMPARE(trelvo::ReadStoredLanguage(w_->StoredLanguageFile()), std::string("fr"));
-    // A broken file: back to English everywhere.
-    LanguageEntry("bad")->trigger();
-    QCOMPARE(w_->butRefresh->text(), QStringLiteral("Refresh"));
-    QCOMPARE(w_->menuMain_FileMenu->title(), QStringLiteral("&File"));
-    QCOMPARE(w_->Texts.Message(trelvo::msg::kSaveChanges),
-             trelvo::TextTables::EnglishMessage(trelvo::msg::kSaveChanges));
-    QCOMPARE(w_->spbtnAutoRefresh->text().toStdString(),
-             trelvo::TextTables::EnglishCaption(w_->Settings.AutoRefresh ? trelvo::cap::kAutoRefreshEnabled
-                                                                         : trelvo::cap::kAutoRefreshDisabled));
+
+    // The shipped German file is whole: the switch works once the copy is.
+    WriteText(german, whole);
+    LanguageEntry("de")->trigger();
+    QVERIFY(LanguageEntry("de")->isChecked());
+    QCOMPARE(w_->Localization.Current().Id, std::string("German"));
   }
 
   // ---- texts that fit ----

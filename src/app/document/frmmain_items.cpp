@@ -626,7 +626,7 @@ void TfrmMain::radioItemTypeExternalFileClick() {
 void TfrmMain::radioItemTypeMenuHeaderClick() {
   if (!radioItemTypeMenuHeader->isChecked()) return;
   Project->SetItemType(trelvo::kind::kEmpty);
-  pagecontrolBottom->setTabText(kPageMenuHeader, QStr(Texts.Caption(trelvo::cap::kMenuHeader)));
+  CaptionMenuHeaderPage();
   memoText->setVisible(false);
   ShowItemPage(kPageMenuHeader);
   ItemEdited();
@@ -635,10 +635,15 @@ void TfrmMain::radioItemTypeMenuHeaderClick() {
 void TfrmMain::radioItemTypeNotUsedClick() {
   if (!radioItemTypeNotUsed->isChecked()) return;
   Project->SetItemType(trelvo::kind::kNull);
-  pagecontrolBottom->setTabText(kPageMenuHeader, QStr(Texts.Caption(trelvo::cap::kDisabledItem)));
+  CaptionMenuHeaderPage();
   memoText->setVisible(false);
   ShowItemPage(kPageMenuHeader);
   ItemEdited();
+}
+
+void TfrmMain::CaptionMenuHeaderPage() {
+  const int caption = radioItemTypeNotUsed->isChecked() ? trelvo::cap::kDisabledItem : trelvo::cap::kMenuHeader;
+  pagecontrolBottom->setTabText(kPageMenuHeader, QStr(Texts.Caption(caption)));
 }
 
 // ---------------------------------------------------------------------------

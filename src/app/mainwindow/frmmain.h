@@ -217,8 +217,9 @@ class TfrmMain : public QMainWindow {
   // stored language (frmmain_language.cpp).
   void BuildLanguageMenu();
   // A click on the language's menu entry: loads its file, translates this
-  // window and the tables, and remembers the choice. False (nothing changed)
-  // when the language or its file is missing.
+  // window and the tables, and remembers the choice. False when the language
+  // or its file is missing (nothing changes) or the file cannot be read (the
+  // user is told; the language in use stays checked and in use).
   bool LanguageClick(const QString& id);
   // The texts this window keeps from the tables, shown again.
   void ApplyOwnTranslatedTexts();
@@ -536,6 +537,9 @@ class TfrmMain : public QMainWindow {
   void ShowItemKind();
   // Brings the bottom page to the front and hides the other item pages.
   void ShowItemPage(int page);
+  // The "Menu Header" page's caption in the current language: "Disabled
+  // item" for a hidden item, "Menu Header" otherwise.
+  void CaptionMenuHeaderPage();
   // Swaps the item K with its neighbour through the temporary id.
   void MoveSelectedItem(int direction);
   // Moves the tag tool bar onto panel (at its top left corner).

@@ -20,6 +20,7 @@
 
 #include "app/common/application.h"
 #include "app/common/controls.h"
+#include "app/common/messagebox.h"
 #include "app/common/qtstrings.h"
 #include "app/design/bgmusicpanel.h"
 #include "app/design/colourpanel.h"
@@ -27,6 +28,7 @@
 #include "app/design/maininfopage.h"
 #include "app/mainwindow/frmmain.h"
 #include "app/settings/localizer.h"
+#include "core/settings/text_tables.h"
 
 namespace {
 
@@ -114,29 +116,43 @@ void TfrmMain::BuildLanguageMenu() {
 bool TfrmMain::LanguageClick(const QString& id) {
   const trelvo::TLanguageInfo* language = Localization.FindLanguage(StdStr(id));
   std::error_code error;
-  const QString current = languageGroup->property("currentId").toString();
+  // The entry checked itself when it was clicked; the check goes to the
+  // language that is in use afterwards.
+  auto checkInUse = [this] {
+    const QString inUse = languageGroup->property("currentId").toString();
+    for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == inUse);
+  };
   if (!language || !std::filesystem::is_regular_file(language->FileName, error)) {
     // Nothing happens: the check stays with the language in use.
-    for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == current);
+    checkInUse();
     return false;
   }
+  bool loaded = false;
   {
     setEnabled(false);
     WaitCursor wait;
-    // A file that cannot be read leaves the program in English.
-    const bool loaded = Localization.LoadLanguage(language->FileName);
-    UseQtTranslation(this, loaded ? id : QString());
-    for (const char* prefix : kUntranslatedAbout) Localization.AddExclusion(prefix);
-    Translator->Localize(this);
-    for (QAction* entry : languageGroup->actions()) entry->setChecked(entry->data().toString() == id);
-    languageGroup->setProperty("currentId", id);
-    try {
-      trelvo::WriteStoredLanguage(StoredLanguageFile(), language->Id);
-    } catch (const std::exception& failure) {
-      setEnabled(true);
-      ShowErrorReport(failure);
+    // A file that cannot be read changes nothing: the language in use stays
+    // and so does the stored choice.
+    loaded = Localization.LoadLanguage(language->FileName);
+    if (loaded) {
+      UseQtTranslation(this, id);
+      for (const char* prefix : kUntranslatedAbout) Localization.AddExclusion(prefix);
+      Translator->Localize(this);
+      languageGroup->setProperty("currentId", id);
+      try {
+        trelvo::WriteStoredLanguage(StoredLanguageFile(), language->Id);
+      } catch (const std::exception& failure) {
+        setEnabled(true);
+        ShowErrorReport(failure);
+      }
     }
+    checkInUse();
     setEnabled(true);
+  }
+  if (!loaded) {
+    ShowMessage(trelvo::FormatText(Texts.Message(trelvo::msg::kLanguageFileDamaged), {language->FileName.string()}),
+                MsgType::Error);
+    return false;
   }
   ApplyOwnTranslatedTexts();
   return true;
@@ -149,6 +165,7 @@ void TfrmMain::ApplyOwnTranslatedTexts() {
   btnEdit->setText(QStr(Texts.Caption(bottomEnlarged_ ? trelvo::cap::kPreview : trelvo::cap::kEdit)));
   if (QTreeWidgetItem* mainInfo = treeMenu->topLevelItem(0); mainInfo && Project && Project->Loaded)
     mainInfo->setText(0, QStr(Texts.Caption(trelvo::cap::kMainInfo)));
+  CaptionMenuHeaderPage();
   // The music list ends with three captions; it is filled again and shows
   // the open site's piece (showing is no edit).
   TBGMusicPanel* music = pageMainInfo->panelBGMusic;

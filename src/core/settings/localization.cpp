@@ -95,19 +95,22 @@ const TLanguageInfo* TdsLocalization::FindLanguage(std::string_view id) const {
 bool TdsLocalization::LoadLanguage(const fs::path& file) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return false;
-  // From here on the old language is gone, whatever the file holds.
-  Clear();
+  // The file is read whole before anything changes, so that a damaged one
+  // leaves the language in use as it was.
   pugi::xml_document doc;
   if (!doc.load_file(file.c_str(), pugi::parse_default)) return false;
   const pugi::xml_node root = doc.child("Localization");
   if (!root) return false;
+  std::vector<TLocalizedText> keys;
+  for (const pugi::xml_node& child : root.children())
+    if (child.type() == pugi::node_element) CollectKeys(child, KeyPart(child), keys);
+  Clear();
+  keys_ = std::move(keys);
   current_.Id = root.attribute("Language").value();
   current_.FileName = file;
   current_.Folder = FolderOf(file);
   for (const TLanguageInfo& info : languages_)
     if (info.FileName == file) current_.Display = info.Display;
-  for (const pugi::xml_node& child : root.children())
-    if (child.type() == pugi::node_element) CollectKeys(child, KeyPart(child), keys_);
   return true;
 }
 

@@ -44,9 +44,9 @@ class TdsLocalization {
   // The list entry with id (case-sensitive, as the menu compares), or null.
   const TLanguageInfo* FindLanguage(std::string_view id) const;
 
-  // Reads a language file. A missing file changes nothing and gives false. A
-  // file that is not well-formed XML, or whose root is not "Localization",
-  // leaves no keys behind: the program is back in English; false too.
+  // Reads a language file. A missing file, one that is not well-formed XML
+  // and one whose root is not "Localization" change nothing: the language in
+  // use stays; false then.
   bool LoadLanguage(const std::filesystem::path& file);
   // Back to the built-in English: no keys, no current language.
   void Clear();

@@ -154,6 +154,7 @@ constexpr Entry kEnglishMessages[] = {
     {128, "The site to upload has been written to [%s]. Upload everything in that folder with your FTP program."},
     {132, "This is a preview: nothing is sent from this page. Messages are sent from the published site, "
           "on a web server with PHP."},
+    {134, "The language file %s cannot be used: it is damaged or incomplete. The current language stays in use."},
     // Trust in servers.
     {136, "The server refused an encrypted connection (TLS), although it has used one before. Someone may be "
           "intercepting the connection; the password was not sent. If the server really no longer offers TLS, "

@@ -150,6 +150,8 @@ inline constexpr int kPublishIntoWorkingFolder = 127;
 inline constexpr int kUploadFolderForProgram = 128;
 // The contact form's page while the site is edited.
 inline constexpr int kContactFormPreviewOnly = 132;
+// Languages.
+inline constexpr int kLanguageFileDamaged = 134;
 // Trust in servers.
 inline constexpr int kTlsRefusedByKnownServer = 136;
 inline constexpr int kCertificateChanged = 137;
