@@ -110,8 +110,7 @@ std::optional<std::string> RunOnSmallDisk(const fs::path& mountPoint, std::size_
         ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, size.c_str()) == 0) {
       text = "tmpfs ";
     } else {
-      FileSizeLimit* limit = new FileSizeLimit(bytes);  // kept until the child ends
-      (void)limit;
+      [[maybe_unused]] static const FileSizeLimit limit(bytes);  // until the child ends
       text = "limit ";
     }
     try {
@@ -209,7 +208,10 @@ TEST_F(TemplatePackage, InstallingAgainReplacesFilesAndKeepsTheOthers) {
 
 // Message 30's question comes before a template of the same ID is replaced,
 // or hidden: the data folder's library comes first in the wizard and in
-// Update Template in Project. Without a yes nothing changes.
+// Update Template in Project. Without a yes nothing changes. A template that
+// the data folder's library holds is replaced there, even when the
+// application folder's library is the one installed into: otherwise the
+// installed template would be hidden by the old one.
 TEST_F(TemplatePackage, ATemplateOfTheSameIdIsReplacedOrHiddenOnlyAfterAYes) {
   WriteFile(Library() / "1001" / "index.swf", "FWS shipped movie");
   WriteFile(Library() / "1001" / "original" / "index.xml", Document("1001"));
@@ -217,18 +219,26 @@ TEST_F(TemplatePackage, ATemplateOfTheSameIdIsReplacedOrHiddenOnlyAfterAYes) {
   struct Case {
     const char* what;
     std::string id;
-    fs::path library;
+    fs::path library;    // the library installed into
+    fs::path installed;  // where the template ends up
   };
   const Case cases[] = {
-      {"shipped, in its own library", "1001", Library()},
-      {"shipped, from the data folder's library", "1001", UserLibrary()},
-      {"installed in the data folder's library", "2002", UserLibrary()},
+      {"shipped, in its own library", "1001", Library(), Library()},
+      {"shipped, from the data folder's library", "1001", UserLibrary(), UserLibrary()},
+      {"installed in the data folder's library", "2002", UserLibrary(), UserLibrary()},
+      {"installed in the data folder's library, from the application's", "2002", Library(), UserLibrary()},
   };
   for (const Case& c : cases) {
+    const auto withLibraries = [&](TemplateInstallOptions options) {
+      if (c.library == Library())
+        options.HidingLibraries = {UserLibrary()};
+      else
+        options.OtherLibraries = {Library()};
+      return options;
+    };
     const std::string before = Snapshot(dir_ / "app") + Snapshot(dir_ / "data" / "templates");
     for (const bool withQuestion : {false, true}) {
-      TemplateInstallOptions options = withQuestion ? Answering(false) : TemplateInstallOptions();
-      options.OtherLibraries = {c.library == Library() ? UserLibrary() : Library()};
+      const TemplateInstallOptions options = withLibraries(withQuestion ? Answering(false) : TemplateInstallOptions());
       asked_.clear();
       MakeZip(dir_ / "package.zip", Package(c.id, "FWS package movie"));
       const TemplateInstallResult result = InstallTemplatePackage(dir_ / "package.zip", Staging(), c.library, options);
@@ -237,16 +247,16 @@ TEST_F(TemplatePackage, ATemplateOfTheSameIdIsReplacedOrHiddenOnlyAfterAYes) {
       EXPECT_EQ(Snapshot(dir_ / "app") + Snapshot(dir_ / "data" / "templates"), before) << c.what;
       EXPECT_TRUE(PathsBelow(Staging()).empty()) << c.what;
     }
-    TemplateInstallOptions yes = Answering(true);
-    yes.OtherLibraries = {c.library == Library() ? UserLibrary() : Library()};
     asked_.clear();
-    MakeZip(dir_ / "package.zip", Package(c.id, "FWS package movie"));
-    EXPECT_EQ(InstallTemplatePackage(dir_ / "package.zip", Staging(), c.library, yes).Status,
-              TemplateInstallStatus::Installed)
-        << c.what;
+    MakeZip(dir_ / "package.zip", Package(c.id, "FWS package movie " + std::string(c.what)));
+    const TemplateInstallResult result =
+        InstallTemplatePackage(dir_ / "package.zip", Staging(), c.library, withLibraries(Answering(true)));
+    EXPECT_EQ(result.Status, TemplateInstallStatus::Installed) << c.what;
+    EXPECT_EQ(result.Folder, c.installed / c.id) << c.what;
     EXPECT_EQ(asked_, std::vector<std::string>{c.id}) << c.what;
-    EXPECT_EQ(ReadFile(c.library / c.id / "index.swf"), "FWS package movie") << c.what;
+    EXPECT_EQ(ReadFile(c.installed / c.id / "index.swf"), "FWS package movie " + std::string(c.what)) << c.what;
   }
+  EXPECT_FALSE(fs::exists(Library() / "2002"));
   // A new ID is not asked about.
   asked_.clear();
   EXPECT_EQ(Install(Package("3003"), Answering(false)).Status, TemplateInstallStatus::Installed);

@@ -178,6 +178,18 @@ class TestTemplatePackage : public WindowTest {
     QCOMPARE(messages_->Texts(), (QStringList{question, QStringLiteral("Template ID: sample1 installed")}));
     QCOMPARE(ReadText(shipped / "index.swf"), std::string("FWS package movie"));
     QVERIFY(fs::exists(shipped / "original" / "thumb.jpg"));
+
+    // A template of the data folder's library, which the wizard shows in
+    // place of the application folder's, is asked about and replaced there.
+    WriteText(folders_.userTemplatesDir / "2000" / "original" / "index.xml", "<template id=\"2000\"/>");
+    QVERIFY(MakeZip(Base() / "2000.zip", Package("2000")));
+    messages_->messages.clear();
+    answer.answer = Q(Base() / "2000.zip");
+    w_->menuMain_File_InstallTemplate->trigger();
+    QCOMPARE(messages_->Texts(), (QStringList{QStringLiteral("Template 2000 already exist, overwrite the existing one?"),
+                                              QStringLiteral("Template ID: 2000 installed")}));
+    QCOMPARE(ReadText(folders_.userTemplatesDir / "2000" / "index.swf"), std::string("FWS package movie"));
+    QVERIFY(!fs::exists(folders_.templatesDir / "2000"));
     messages_->messages.clear();
     messages_->answer = MsgResult::Ok;
   }

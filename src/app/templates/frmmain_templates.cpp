@@ -45,9 +45,12 @@ void TfrmMain::menuMain_File_InstallTemplateClick() {
     emit ProgressWindowShown(&progress);
 
     trelvo::TemplateInstallOptions options;
-    // The wizard lists both libraries; one's template hides the other's.
-    for (const std::filesystem::path& other : {Folders.templatesDir, Folders.userTemplatesDir})
-      if (other != library) options.OtherLibraries.push_back(other);
+    // The wizard lists both libraries; the data folder's templates hide the
+    // application folder's.
+    if (library == Folders.templatesDir)
+      options.HidingLibraries.push_back(Folders.userTemplatesDir);
+    else
+      options.OtherLibraries.push_back(Folders.templatesDir);
     options.ConfirmReplace = [this](const std::string& id) {
       const std::string name = trelvo::FormatText(Texts.Caption(trelvo::cap::kTemplateNamed), {id});
       return ShowMessage(trelvo::FormatText(Texts.Message(trelvo::msg::kAlreadyExistOverwrite), {name}),

@@ -425,18 +425,26 @@ TemplateInstallResult InstallTemplatePackage(const fs::path& package, const fs::
   }
   if (cancelled()) return refuse(TemplateInstallStatus::Cancelled);
   // 5.
-  const fs::path place = library / fs::u8path(result.TemplateId);
+  const fs::path folderName = fs::u8path(result.TemplateId);
+  fs::path target = library;
+  for (const fs::path& hiding : options.HidingLibraries) {
+    if (Exists(hiding / folderName)) {
+      target = hiding;
+      break;
+    }
+  }
+  const fs::path place = target / folderName;
   bool taken = Exists(place);
-  for (const fs::path& other : options.OtherLibraries) taken = taken || Exists(other / fs::u8path(result.TemplateId));
+  for (const fs::path& other : options.OtherLibraries) taken = taken || Exists(other / folderName);
   if (taken && !(options.ConfirmReplace && options.ConfirmReplace(result.TemplateId)))
     return refuse(TemplateInstallStatus::Declined);
   // 6. and 7.
   fs::path built;
   try {
     std::error_code ec;
-    fs::create_directories(library, ec);
-    if (ec) ThrowWrite(library, ec.value());
-    CleanUpInterruptedInstalls(library);
+    fs::create_directories(target, ec);
+    if (ec) ThrowWrite(target, ec.value());
+    CleanUpInterruptedInstalls(target);
     const bool replacing = fs::is_directory(place, ec);
     const std::uint64_t total = BytesBelow(stagingDir) + (replacing ? BytesBelow(place) : 0);
     std::uint64_t done = 0;
@@ -446,12 +454,12 @@ TemplateInstallResult InstallTemplatePackage(const fs::path& package, const fs::
       if (done / (1u << 20) != before / (1u << 20)) report(1, done, total);
     };
     TreeCopier copier(advance, options.Cancelled);
-    built = MakeNewFolder(library);
+    built = MakeNewFolder(target);
     if (replacing) copier.CopyTree(place, built);
     copier.CopyTree(stagingDir, built);
     copier.CheckCancelled();
     report(1, total, total);
-    SwapIn(built, library, result.TemplateId);
+    SwapIn(built, target, result.TemplateId);
   } catch (const InstallCancelled&) {
     std::error_code ignored;
     if (!built.empty()) fs::remove_all(built, ignored);

@@ -74,17 +74,20 @@ enum class TemplateInstallStatus {
 struct TemplateInstallResult {
   TemplateInstallStatus Status = TemplateInstallStatus::InvalidPackage;
   std::string TemplateId;  // the /template id of the package's document (trimmed)
-  fs::path Folder;         // library/<ID> once installed
+  fs::path Folder;         // <library>/<ID> once installed
   std::string Error;       // the extraction's reason, when it failed
   std::string Variant, VariantId;       // for MixedIds
   std::optional<TextError> WriteError;  // for NotWritten
 };
 
 struct TemplateInstallOptions {
-  // Every library the wizard lists besides the one installed into; a
-  // template of the package's ID in any of them (or in the library itself) is
-  // replaced or hidden only when ConfirmReplace says yes. Without
-  // ConfirmReplace it never is.
+  // The other libraries the wizard lists: those whose templates hide the
+  // library's of the same ID, and those whose templates the library's hide.
+  // A template of the package's ID that a hiding library holds is replaced
+  // there, so that the installed template is the one that is used. A
+  // template of that ID in any library is replaced or hidden only when
+  // ConfirmReplace says yes; without ConfirmReplace it never is.
+  std::vector<fs::path> HidingLibraries;
   std::vector<fs::path> OtherLibraries;
   std::function<bool(const std::string& id)> ConfirmReplace;
   // Progress of the whole installation (done of total, in any unit), and
@@ -105,7 +108,8 @@ struct TemplateInstallOptions {
 //     folder (every folder but zqcontent);
 //  4. reads the template ID from original/index.xml; every variant's
 //     document must name the same ID;
-//  5. asks before a template of that ID in any library is replaced or hidden;
+//  5. asks before a template of that ID in any library is replaced or hidden
+//     (and installs into the hiding library that holds one, if any);
 //  6. builds the new template in a hidden folder of the library: a copy of
 //     library/<ID> as it is, with the staging folder copied over it (files
 //     of the same names replaced, the others kept), every file flushed to
