@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/common/controls.h"
 #include "core/projectfiles/archive.h"
 
 TfrmProgressBar::TfrmProgressBar(QWidget* centreOn)
@@ -32,9 +34,24 @@ TfrmProgressBar::TfrmProgressBar(QWidget* centreOn)
   pbProgress->setValue(0);
   pbProgress->setMinimumWidth(300);
   layout->addWidget(pbProgress);
+
+  butCancel = NewButton(this, "butCancel", tr("Cancel"));
+  butCancel->hide();
+  layout->addLayout(NewButtonRow({butCancel}));
+  connect(butCancel, &QPushButton::clicked, this, &TfrmProgressBar::butCancelClick);
 }
 
 TfrmProgressBar::~TfrmProgressBar() = default;
+
+void TfrmProgressBar::AllowCancel() {
+  cancellable_ = true;
+  butCancel->show();
+  // Modal to the whole program while shown without exec(): the windows behind
+  // it stay out of reach while the user's clicks reach Cancel.
+  setWindowModality(Qt::ApplicationModal);
+}
+
+void TfrmProgressBar::butCancelClick() { cancelled_ = true; }
 
 void TfrmProgressBar::ShowWorking() {
   adjustSize();
@@ -54,11 +71,14 @@ void TfrmProgressBar::SetProgress(std::uint64_t bytesDone, std::uint64_t bytesTo
 }
 
 void TfrmProgressBar::ProcessPendingEvents() {
-  // Paint and keep the desktop responsive, but take no user input: the work
-  // runs on this thread and must not be re-entered.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Paint and keep the desktop responsive. The work runs on this thread and
+  // must not be re-entered: user input is taken only while this window is
+  // modal, which leaves nothing but Cancel to click.
+  QCoreApplication::processEvents(cancellable_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmProgressBar::closeEvent(QCloseEvent* event) { event->ignore(); }
 
-void TfrmProgressBar::reject() {}
+void TfrmProgressBar::reject() {
+  if (cancellable_) cancelled_ = true;
+}

@@ -219,6 +219,7 @@ struct UnpackItem {
   std::string relative;  // "/"-separated, without "." and empty components
   bool folder = false;
   std::uint64_t size = 0;
+  bool sizeKnown = false;
   time_t mtime = 0;
 };
 
@@ -523,7 +524,7 @@ bool PackFolder(const fs::path& folder, const fs::path& archive, const ArchivePr
 }
 
 UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, const ArchiveProgress& progress,
-                           std::string* error) {
+                           std::string* error, const std::function<bool()>& stop) {
   int code = 0;
   std::unique_ptr<zip_t, ZipCloser> za(zip_open(archive.c_str(), ZIP_RDONLY, &code));
   if (!za) {
@@ -562,7 +563,8 @@ UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, cons
         SetError(error, std::string("unsupported compression: ") + name);
         return UnpackResult::Unreadable;
       }
-      item.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+      item.sizeKnown = (st.valid & ZIP_STAT_SIZE) != 0;
+      item.size = item.sizeKnown ? st.size : 0;
     }
     item.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
     total += item.size;
@@ -588,8 +590,14 @@ UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, cons
     return true;
   };
 
+  const auto stopped = [&] {
+    if (!stop || !stop()) return false;
+    SetError(error, "stopped");
+    return true;
+  };
   std::vector<char> buffer(1u << 18);
   for (const UnpackItem& item : items) {
+    if (stopped()) return UnpackResult::Stopped;
     if (item.folder) {
       if (!makeFolder(item.relative)) return UnpackResult::Unreadable;
       continue;
@@ -609,6 +617,8 @@ UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, cons
       return UnpackResult::Unreadable;
     }
     bool ok = true;
+    UnpackResult failure = UnpackResult::Unreadable;
+    std::uint64_t written = 0;
     for (;;) {
       zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
       if (n < 0) {
@@ -617,12 +627,25 @@ UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, cons
         break;
       }
       if (n == 0) break;
+      // libzip compares the size only at the end of the data, which a
+      // deflated entry can put gigabytes after the size it claims.
+      if (item.sizeKnown && static_cast<std::uint64_t>(n) > item.size - written) {
+        SetError(error, "cannot read " + item.relative + ": it holds more data than the archive says");
+        ok = false;
+        break;
+      }
       if (!WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
         SetError(error, "cannot write " + target.string() + ": " + SystemText(errno));
         ok = false;
         break;
       }
+      written += static_cast<std::uint64_t>(n);
       meter.Add(static_cast<std::uint64_t>(n));
+      if (stopped()) {
+        ok = false;
+        failure = UnpackResult::Stopped;
+        break;
+      }
     }
     if (ok && item.mtime != 0) {
       const struct timespec times[2] = {{0, UTIME_OMIT}, {item.mtime, 0}};
@@ -635,7 +658,7 @@ UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, cons
     if (!ok) {
       // A file cut short or with damaged data would pass for the real one.
       ::unlink(target.c_str());
-      return UnpackResult::Unreadable;
+      return failure;
     }
   }
   meter.Finish();

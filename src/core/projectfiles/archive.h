@@ -60,17 +60,24 @@ enum class UnpackResult {
   // An entry would reach outside the folder (an absolute name, a ".."
   // component or a symbolic link); nothing was written.
   UnsafeEntry,
+  // The caller's stop said so; as after Unreadable, the folder holds only
+  // some of the entries.
+  Stopped,
 };
 
 // Extracts every entry of archive into folder (created when missing), with
 // its folder names, overwriting files of the same name. "\" counts as a
 // folder separator, as in archives made on Windows; names that are not UTF-8
 // are decoded the way libzip guesses (CP437). All entry names are checked
-// before anything is written; the data of each entry while it is written.
-// Only Ok means the folder holds the archive's content; after any other
-// result the caller must not use what is in the folder. error, when given,
-// receives a short reason naming the entry.
+// before anything is written; the data of each entry while it is written:
+// an entry that holds more data than the archive's directory gives as its
+// size is unreadable as soon as the excess is read, so that the sizes in the
+// directory bound what an unpack writes. Only Ok means the folder holds the
+// archive's content; after any other result the caller must not use what is
+// in the folder. error, when given, receives a short reason naming the entry.
+// stop, when given, is asked after every block of data (and before every
+// entry); true ends the unpack with Stopped.
 UnpackResult UnpackArchive(const fs::path& archive, const fs::path& folder, const ArchiveProgress& progress = {},
-                           std::string* error = nullptr);
+                           std::string* error = nullptr, const std::function<bool()>& stop = {});
 
 }  // namespace trelvo

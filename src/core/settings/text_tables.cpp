@@ -152,6 +152,12 @@ constexpr Entry kEnglishMessages[] = {
      "The site cannot be published into [%s]: it is the project's working folder, lies inside it or contains it. "
      "Please choose or make another folder."},
     {128, "The site to upload has been written to [%s]. Upload everything in that folder with your FTP program."},
+    // Template packages.
+    {129, "The template %s could not be installed; the template library has not been changed: %s"},
+    {130, "This package is not installed: a template may unpack to at most %s MB in at most %s files and "
+          "folders, and none of its large files may be compressed more than %s times."},
+    {131, "The variant \"%s\" of this package belongs to the template %s, not to %s. Nothing was installed."},
+    {133, "The template could not be updated completely. These files were not replaced:%s"},
     {132, "This is a preview: nothing is sent from this page. Messages are sent from the published site, "
           "on a web server with PHP."},
     {134, "The language file %s cannot be used: it is damaged or incomplete. The current language stays in use."},
@@ -235,6 +241,9 @@ constexpr Entry kEnglishCaptions[] = {
     {71, "it is not a folder"},
     // The publish dialog's folder for a project without a name.
     {72, "New Site"},
+    // Template packages: the template in message 30's question, the progress window.
+    {73, "Template %s"},
+    {74, "Installing the template..."},
     // Trust in servers.
     {81, "The connection is encrypted (%s)."},
     {82, "The connection is not encrypted: the password and the files cross the network readable."},

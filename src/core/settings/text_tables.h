@@ -148,6 +148,11 @@ inline constexpr int kMoreNotWritten = 125;
 inline constexpr int kPublishIntoForeignFolder = 126;
 inline constexpr int kPublishIntoWorkingFolder = 127;
 inline constexpr int kUploadFolderForProgram = 128;
+// Template packages.
+inline constexpr int kTemplateNotInstalled = 129;
+inline constexpr int kTemplatePackageTooLarge = 130;
+inline constexpr int kTemplateVariantOfOtherId = 131;
+inline constexpr int kTemplateNotUpdated = 133;
 // The contact form's page while the site is edited.
 inline constexpr int kContactFormPreviewOnly = 132;
 // Languages.
@@ -196,6 +201,8 @@ inline constexpr int kWebPlayer = 68;
 inline constexpr int kWebPlayerVersion = 69;
 inline constexpr int kFilesCount = 70;
 inline constexpr int kNotAFolder = 71;
+inline constexpr int kTemplateNamed = 73;
+inline constexpr int kInstallingTemplate = 74;
 // Trust in servers.
 inline constexpr int kConnectionEncrypted = 81;
 inline constexpr int kConnectionNotEncrypted = 82;

@@ -32,14 +32,17 @@ bool ParseInt(std::string_view text, int& out) {
 
 bool IsContentFolder(const fs::path& folder) { return SameTextAscii(folder.filename().string(), kContentFolder); }
 
-// Sub-folders of a folder, zqcontent left out; nothing when it cannot be read.
+// Sub-folders of a folder, zqcontent and hidden folders (among them the
+// templates that an installation is building or replacing) left out; nothing
+// when it cannot be read.
 std::vector<fs::path> SubFolders(const fs::path& folder) {
   std::vector<fs::path> result;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
-    if (!it->is_directory(typeEc) || IsContentFolder(it->path())) continue;
+    if (!it->is_directory(typeEc) || IsContentFolder(it->path()) || it->path().filename().string().front() == '.')
+      continue;
     result.push_back(it->path());
   }
   return result;

@@ -57,8 +57,9 @@ struct TemplateEntry {
 // is followed by every template that is not in it.
 inline constexpr int kAllTemplates = 0;
 
-// Scans templatesDir (templates/pro): every folder of it except zqcontent is a
-// template, every sub-folder of a template except zqcontent an entry. Entries
+// Scans templatesDir (templates/pro): every folder of it except zqcontent and
+// hidden ones (a name beginning with ".") is a template, every such sub-folder
+// of a template an entry. Entries
 // come in descending order of their path compared byte by byte (higher IDs of
 // the same length first); for theme 1 the first theme's templates are sorted
 // first and the others appended, sorted the same way. A theme index past the
