@@ -354,6 +354,13 @@ TEST_F(TemplatePackage, EveryVariantBelongsToThePackagesTemplate) {
   EXPECT_EQ(Install(With(Package("1234"), "dark/index.xml", "<template id=\"1234\">")).Status,
             TemplateInstallStatus::BadDocument);
   EXPECT_FALSE(fs::exists(Library()));
+  // The Mac's Finder adds its metadata folder to a zip: it is left out.
+  std::vector<ZipEntry> fromAMac = Package("1234");
+  fromAMac.push_back({"__MACOSX/", "", true});
+  fromAMac.push_back({"__MACOSX/original/._index.xml", "metadata", false});
+  EXPECT_EQ(Install(fromAMac).Status, TemplateInstallStatus::Installed);
+  EXPECT_FALSE(fs::exists(Library() / "1234" / "__MACOSX"));
+  fs::remove_all(Library());
   // The same ID written with blanks around it is the same ID.
   EXPECT_EQ(Install(With(Package("1234"), "dark/index.xml", Document(" 1234"))).Status,
             TemplateInstallStatus::Installed);

@@ -393,6 +393,12 @@ TemplateInstallResult InstallTemplatePackage(const fs::path& package, const fs::
     case UnpackResult::Stopped:
       return refuse(TemplateInstallStatus::Cancelled);
   }
+  // A zip made by the Mac's Finder carries its file metadata in "__MACOSX";
+  // it is no part of the template and no variant.
+  {
+    std::error_code ec;
+    fs::remove_all(stagingDir / "__MACOSX", ec);
+  }
   // 3.
   const fs::path original = stagingDir / "original";
   if (!IsFile(stagingDir / "index.swf") || !IsFolder(original) || !IsFile(original / "index.xml") ||
