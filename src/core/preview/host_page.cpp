@@ -165,4 +165,21 @@ void WriteHostPage(const fs::path& folder, const HostPageInput& in, const fs::pa
 
 void WriteDefaultPage(const fs::path& file, const DefaultPageInput& in) { WriteBytes(file, BuildDefaultPage(in)); }
 
+std::string WithObjectFallback(std::string_view page, std::string_view fallback) {
+  const std::size_t object = page.find("<object");
+  if (object == std::string_view::npos) return std::string(page);
+  const std::size_t close = page.find("</object>", object);
+  if (close == std::string_view::npos) return std::string(page);
+  std::size_t at = page.find("<embed", object);
+  if (at == std::string_view::npos || at > close) at = close;
+  // At the start of the line, so that the page's own lines stay whole.
+  const std::size_t lineStart = page.rfind('\n', at);
+  if (lineStart != std::string_view::npos && lineStart > object) at = lineStart + 1;
+  std::string out(page.substr(0, at));
+  out += fallback;
+  out += kCrLf;
+  out += page.substr(at);
+  return out;
+}
+
 }  // namespace trelvo

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trelvo {
@@ -74,5 +75,12 @@ void WriteHostPage(const fs::path& folder, const HostPageInput& in, const fs::pa
 // Writes the default page to file, replacing it. Throws std::runtime_error when
 // the file cannot be written.
 void WriteDefaultPage(const fs::path& file, const DefaultPageInput& in);
+
+// The page with fallback placed inside the movie's <object>, before its
+// <embed> (or before </object> when it has none): what a browser shows where
+// no player plays the movie. The web player replaces the whole object, so the
+// fallback is not shown beside a playing movie. A page without an object is
+// returned as it is.
+std::string WithObjectFallback(std::string_view page, std::string_view fallback);
 
 }  // namespace trelvo
