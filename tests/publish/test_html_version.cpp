@@ -191,13 +191,19 @@ TEST(HtmlVersionPages, SiteAddressGivesCanonicalAddressesAndSitemap) {
 }
 
 TEST(HtmlVersionPages, HostPageCarriesTheFallbackInsideTheObject) {
-  const std::string page = "<body>\r\n<object a=\"1\">\r\n  <param name=\"movie\" />\r\n  <embed src=\"x\" />\r\n"
-                           "</object>\r\n</body>";
-  EXPECT_EQ(WithObjectFallback(page, "<div>F</div>"),
-            "<body>\r\n<object a=\"1\">\r\n  <param name=\"movie\" />\r\n<div>F</div>\r\n  <embed src=\"x\" />\r\n"
-            "</object>\r\n</body>");
-  EXPECT_EQ(WithObjectFallback("<object>\r\n</object>", "F"), "<object>\r\nF\r\n</object>");
-  EXPECT_EQ(WithObjectFallback("<p>no movie</p>", "F"), "<p>no movie</p>");
+  const std::string page = "<head>\r\n</head>\r\n<body>\r\n<object a=\"1\">\r\n  <param name=\"movie\" />\r\n"
+                           "  <embed src=\"x\" />\r\n</object>\r\n</body>";
+  EXPECT_EQ(WithObjectFallback(page, "<div>F</div>", true),
+            "<head>\r\n<style>ruffle-embed ~ *, ruffle-object ~ *, ruffle-player ~ * {display: none;}</style>"
+            "<noscript><style>object > embed {display: none;}</style></noscript>\r\n"
+            "</head>\r\n<body>\r\n<object a=\"1\">\r\n  <param name=\"movie\" />\r\n  <embed src=\"x\" />\r\n"
+            "<div>F</div>\r\n</object>\r\n</body>");
+  // Without the player nothing hides it.
+  EXPECT_EQ(WithObjectFallback(page, "<div>F</div>", false),
+            "<head>\r\n</head>\r\n<body>\r\n<object a=\"1\">\r\n  <param name=\"movie\" />\r\n  <embed src=\"x\" />\r\n"
+            "<div>F</div>\r\n</object>\r\n</body>");
+  EXPECT_EQ(WithObjectFallback("<object>\r\n</object>", "F", true), "<object>\r\nF\r\n</object>");
+  EXPECT_EQ(WithObjectFallback("<p>no movie</p>", "F", true), "<p>no movie</p>");
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ const std::vector<std::string> kTemplatePages = {
 
 // The host page as it is published: the page with the home page's HTML
 // version inside the movie's object.
-std::string WithHomeFragment(const std::string& page, const pugi::xml_document& doc) {
-  return WithObjectFallback(page, BuildHtmlVersion(doc, HtmlVersionOptions()).HomeFragment);
+std::string WithHomeFragment(const std::string& page, const pugi::xml_document& doc, bool webPlayer = true) {
+  return WithObjectFallback(page, BuildHtmlVersion(doc, HtmlVersionOptions()).HomeFragment, webPlayer);
 }
 
 // A site made from the template in a working folder, opened as the program
@@ -256,7 +256,7 @@ TEST_F(PublishFolder, WebPlayerIsCopiedOnlyWhenThePagesLoadIt) {
   EXPECT_FALSE(fs::exists(target_ / kWebPlayerFolder));
   const std::string page = ReadFile(target_ / "index.html");
   EXPECT_EQ(page.find("ruffle"), std::string::npos);
-  EXPECT_EQ(page, WithHomeFragment(BuildHostPage(fields_.ToHostPageInput(*project_, true, false)), project_->Doc));
+  EXPECT_EQ(page, WithHomeFragment(BuildHostPage(fields_.ToHostPageInput(*project_, true, false)), project_->Doc, false));
 
   settings_.PlayWithWebPlayer = true;
   Publish();
@@ -399,12 +399,12 @@ TEST_F(PublishFolder, HtmlVersionPagesLinkToEachOther) {
   EXPECT_EQ(linkedPages.size(), kTemplatePages.size() + 1);
 
   // The host page shows the home page's text and menu where no player runs:
-  // inside the object, before the plug-in's embed.
+  // inside the object, after the plug-in's embed, which the player replaces.
   const std::string host = ReadFile(target_ / "index.html");
   const std::size_t fallback = host.find("<div class=\"html-version\"");
   ASSERT_NE(fallback, std::string::npos);
   EXPECT_LT(host.find("<object"), fallback);
-  EXPECT_LT(fallback, host.find("<embed"));
+  EXPECT_LT(host.find("<embed"), fallback);
   EXPECT_LT(fallback, host.find("Welcome to Harbour Lights Studio"));
   EXPECT_LT(host.find("<a href=\"visit-us.html\">Visit Us</a>"), host.find("</object>"));
 

@@ -76,11 +76,12 @@ void WriteHostPage(const fs::path& folder, const HostPageInput& in, const fs::pa
 // the file cannot be written.
 void WriteDefaultPage(const fs::path& file, const DefaultPageInput& in);
 
-// The page with fallback placed inside the movie's <object>, before its
-// <embed> (or before </object> when it has none): what a browser shows where
-// no player plays the movie. The web player replaces the whole object, so the
+// The page with fallback placed inside the movie's <object>, as its last
+// content: what a browser shows where no player plays the movie. The web
+// player puts its element in place of the <embed> before it; with webPlayer,
+// a rule added to the page's head hides what follows a player element, so the
 // fallback is not shown beside a playing movie. A page without an object is
 // returned as it is.
-std::string WithObjectFallback(std::string_view page, std::string_view fallback);
+std::string WithObjectFallback(std::string_view page, std::string_view fallback, bool webPlayer);
 
 }  // namespace trelvo

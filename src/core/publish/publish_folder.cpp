@@ -285,7 +285,7 @@ PublishResult WritePublishedSite(TProject& project, const TAppSettings& settings
       std::ostringstream page;
       page << in.rdbuf();
       if (!in) throw std::runtime_error("Cannot read file " + result.Page.string());
-      ReplaceFileContents(result.Page, WithObjectFallback(page.str(), version.HomeFragment));
+      ReplaceFileContents(result.Page, WithObjectFallback(page.str(), version.HomeFragment, webPlayer));
     }
   }
   result.NotWritten = copier.NotWritten();

@@ -2,7 +2,8 @@
 // no player): template 1001 is published into a folder, its host page must
 // show the home page's text and menu, and every menu link must lead to a page
 // of the site that shows its own heading and the menu again. A screenshot of
-// a page at a phone's width (375 x 812) is kept in the artifacts.
+// a page at a phone's width (375 x 812) is kept in the artifacts. Where the
+// player runs, it replaces the HTML version with the movie.
 //
 //   node check_htmlversion.cjs --app <application folder>
 //        --publish-tool <trelvo_publish_site> --out <artifacts folder>
@@ -48,6 +49,8 @@ async function main() {
     assert.ok(await fallback.isVisible(), "the host page shows the HTML version without the player");
     assert.equal(await fallback.locator("h1").innerText(), "Home");
     assert.match(await fallback.innerText(), /Welcome to Harbour Lights Studio/);
+    const top = await fallback.evaluate((d) => d.getBoundingClientRect().top);
+    assert.ok(top < 100, `the HTML version is at the top of the page, no empty plug-in box above it (${top})`);
 
     // Every menu link, from the host page and from every page reached.
     const local = (href) => href.startsWith(base) && href.endsWith(".html");
@@ -82,6 +85,14 @@ async function main() {
     const width = await small.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= 375, `the page fits 375 pixels (${width})`);
     await small.screenshot({ path: path.join(out, "html-version-375.png"), fullPage: true });
+
+    // With scripts on, the player takes the embed's place inside the object,
+    // and the HTML version after it is hidden: the movie is shown alone.
+    const playing = await browser.newContext({ viewport: { width: 1000, height: 760 } });
+    const withPlayer = await playing.newPage();
+    await withPlayer.goto(base + "index.html");
+    await withPlayer.locator("ruffle-object, ruffle-embed, ruffle-player").first().waitFor({ timeout: 60000 });
+    assert.ok(!(await withPlayer.locator(".html-version").isVisible()), "the movie is shown without the HTML version");
     log(`html version check passed: ${seen.size} pages`);
   } finally {
     await browser.close();
