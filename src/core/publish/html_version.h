@@ -2,7 +2,8 @@
 // that has a page of its own, generated from the site document, so that a
 // search engine, a screen reader, a shared link and a browser without the web
 // player get the site's text and links. The host page carries the home page's
-// version inside the movie's object, where the player replaces it.
+// version inside the movie's object (WithObjectFallback), hidden where the
+// player plays the movie.
 #pragma once
 
 #include <filesystem>
