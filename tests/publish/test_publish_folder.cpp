@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/modules/contact_form.h"
 #include "core/preview/host_page.h"
 #include "core/preview/web_player.h"
+#include "core/publish/html_version.h"
 #include "core/publish/publish_folder.h"
 #include "core/publish/site_copy.h"
 #include "core/settings/app_settings.h"
@@ -65,6 +67,18 @@ const std::vector<std::string> kTemplateReferences = {
     "zqcontent/harbour-tune.mp3", "zqcontent/lighthouse.jpg", "zqcontent/harbour.jpg", "zqcontent/seascape.jpg",
     "zqcontent/visit.jpg",      "zqcontent/gallery.jpg",  "zqcontent/seascape.jpg", "zqcontent/portrait.jpg",
     "zqcontent/workshop.jpg",   "zqcontent/prints.jpg",   "zqcontent/visit.jpg"};
+
+// The HTML version of template 1001: a page for each content item and each
+// picture item, in menu order, the stylesheet and robots.txt.
+const std::vector<std::string> kTemplatePages = {
+    "home.html",      "portfolio.html",       "seascapes.html", "portraits.html", "night-harbour.html",
+    "workshops.html", "fine-art-prints.html", "lighthouse.html", "contact.html",  "visit-us.html"};
+
+// The host page as it is published: the page with the home page's HTML
+// version inside the movie's object.
+std::string WithHomeFragment(const std::string& page, const pugi::xml_document& doc, bool webPlayer = true) {
+  return WithObjectFallback(page, BuildHtmlVersion(doc, HtmlVersionOptions()).HomeFragment, webPlayer);
+}
 
 // A site made from the template in a working folder, opened as the program
 // opens it (the HTML page settings and the host page writer connected), an
@@ -131,6 +145,8 @@ TEST_F(PublishFolder, WritesTheSiteWithExactlyTheReferencedFiles) {
                                     "ruffle/LICENSE_MIT", "zqcontent/zqprogallery/gallery.xml",
                                     "zqcontent/zqprogallery/images/one.jpg", "zqcontent/zqpromusic/music.xml"};
   expected.insert(kTemplateReferences.begin(), kTemplateReferences.end());
+  expected.insert(kTemplatePages.begin(), kTemplatePages.end());
+  expected.insert({"site.css", "robots.txt"});
   EXPECT_EQ(FilesBelow(target_), expected);
   for (const std::string& ref : kTemplateReferences) EXPECT_EQ(ReadFile(target_ / ref), ReadFile(work_ / ref)) << ref;
   // Module folders the site does not have are not made.
@@ -149,7 +165,7 @@ TEST_F(PublishFolder, WritesTheSiteWithExactlyTheReferencedFiles) {
   // The generated page for publishing replaced the default page: it plays
   // index.swf through the player beside it.
   const std::string page = ReadFile(target_ / "index.html");
-  EXPECT_EQ(page, BuildHostPage(fields_.ToHostPageInput(*project_, true, true)));
+  EXPECT_EQ(page, WithHomeFragment(BuildHostPage(fields_.ToHostPageInput(*project_, true, true)), project_->Doc));
   EXPECT_NE(page.find("<embed src=\"index.swf\""), std::string::npos);
   EXPECT_NE(page.find("<script src=\"ruffle/ruffle.js\"></script>"), std::string::npos);
 }
@@ -240,7 +256,7 @@ TEST_F(PublishFolder, WebPlayerIsCopiedOnlyWhenThePagesLoadIt) {
   EXPECT_FALSE(fs::exists(target_ / kWebPlayerFolder));
   const std::string page = ReadFile(target_ / "index.html");
   EXPECT_EQ(page.find("ruffle"), std::string::npos);
-  EXPECT_EQ(page, BuildHostPage(fields_.ToHostPageInput(*project_, true, false)));
+  EXPECT_EQ(page, WithHomeFragment(BuildHostPage(fields_.ToHostPageInput(*project_, true, false)), project_->Doc, false));
 
   settings_.PlayWithWebPlayer = true;
   Publish();
@@ -251,7 +267,8 @@ TEST_F(PublishFolder, WebPlayerIsCopiedOnlyWhenThePagesLoadIt) {
 TEST_F(PublishFolder, LegacyTemplateKeepsTheDefaultPage) {
   project_->LegacyTemplate = true;
   Publish();
-  EXPECT_EQ(ReadFile(target_ / "index.html"), BuildDefaultPage(PublishedDefaultPageInput(*project_, true)));
+  EXPECT_EQ(ReadFile(target_ / "index.html"),
+            WithHomeFragment(BuildDefaultPage(PublishedDefaultPageInput(*project_, true)), project_->Doc));
   EXPECT_NE(ReadFile(target_ / "index.html").find("quenby.swf"), std::string::npos);
 }
 
@@ -331,6 +348,7 @@ TEST_F(PublishFolder, FilesThatCannotBeWrittenAreListed) {
          fs::create_directory_symlink(dir_ / "linked", target_ / "zqcontent/zqpromusic");
        },
        "zqcontent/zqpromusic/"},
+      {"a folder in the way of a page", [&] { fs::create_directories(target_ / "visit-us.html"); }, "visit-us.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,6 +363,86 @@ TEST_F(PublishFolder, FilesThatCannotBeWrittenAreListed) {
     EXPECT_EQ(ReadFile(dir_ / "outside.swf"), "not the site's");
     EXPECT_FALSE(fs::exists(dir_ / "linked/music.xml"));
   }
+}
+
+// Every address in the published pages that is not a web or mail address
+// names a file of the site.
+TEST_F(PublishFolder, HtmlVersionPagesLinkToEachOther) {
+  WriteFile(dir_ / "outside.html", "not the site's");
+  fs::create_symlink(dir_ / "outside.html", target_ / "home.html");
+  const PublishResult result = Publish();
+  EXPECT_TRUE(result.NotWritten.empty());
+  EXPECT_FALSE(fs::is_symlink(target_ / "home.html"));
+  EXPECT_EQ(ReadFile(dir_ / "outside.html"), "not the site's");
+
+  std::vector<std::string> pages = kTemplatePages;
+  pages.push_back("index.html");
+  const std::regex address("(href|src)=\"([^\"]*)\"");
+  std::set<std::string> linkedPages;
+  for (const std::string& name : pages) {
+    SCOPED_TRACE(name);
+    const std::string page = ReadFile(target_ / name);
+    for (std::sregex_iterator it(page.begin(), page.end(), address), end; it != end; ++it) {
+      std::string link = (*it)[2];
+      if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0 || link.rfind("mailto:", 0) == 0) continue;
+      if (name == "index.html" && link.find(".html") == std::string::npos && link != "site.css") continue;
+      link = link.substr(0, link.find('#'));
+      EXPECT_TRUE(fs::is_regular_file(target_ / link)) << link;
+      if (link.ends_with(".html")) linkedPages.insert(link);
+    }
+    if (name == "index.html") continue;
+    EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"site.css\">"), std::string::npos);
+    EXPECT_NE(page.find("<meta property=\"og:image\" content=\"zqcontent/logo.jpg\">"), std::string::npos);
+  }
+  // The menu reaches every page.
+  EXPECT_EQ(linkedPages.size(), kTemplatePages.size() + 1);
+
+  // The host page shows the home page's text and menu where no player runs:
+  // inside the object, after the plug-in's embed, which the player replaces.
+  const std::string host = ReadFile(target_ / "index.html");
+  const std::size_t fallback = host.find("<div class=\"html-version\"");
+  ASSERT_NE(fallback, std::string::npos);
+  EXPECT_LT(host.find("<object"), fallback);
+  EXPECT_LT(host.find("<embed"), fallback);
+  EXPECT_LT(fallback, host.find("Welcome to Harbour Lights Studio"));
+  EXPECT_LT(host.find("<a href=\"visit-us.html\">Visit Us</a>"), host.find("</object>"));
+
+  const std::string home = ReadFile(target_ / "home.html");
+  EXPECT_NE(home.find("<title>Home - Harbour Lights Studio</title>"), std::string::npos);
+  EXPECT_NE(home.find("<img src=\"zqcontent/harbour.jpg\" alt=\"Home\">"), std::string::npos);
+  EXPECT_NE(home.find("<a href=\"http://journal.example.com/\" target=\"_blank\" rel=\"noopener noreferrer\">"
+                      "<u><span style=\"color:#1e6fb8\">harbour journal</span></u></a>"),
+            std::string::npos);
+  EXPECT_NE(home.find("<li><a href=\"mailto:studio@example.com\">Write to Us</a></li>"), std::string::npos);
+  EXPECT_EQ(home.find("Archive"), std::string::npos);
+  EXPECT_FALSE(fs::exists(target_ / kSitemapFile));
+  EXPECT_EQ(ReadFile(target_ / kRobotsFile), "User-agent: *\nAllow: /\n");
+}
+
+TEST_F(PublishFolder, HtmlVersionFollowsTheSettingAndTheSiteAddress) {
+  settings_.PublishHtmlVersion = false;
+  Publish();
+  EXPECT_EQ(ReadFile(target_ / "index.html"), BuildHostPage(fields_.ToHostPageInput(*project_, true, true)));
+  for (const std::string& page : kTemplatePages) EXPECT_FALSE(fs::exists(target_ / page)) << page;
+  for (const char* file : {kHtmlVersionStyleSheet, kRobotsFile, kSitemapFile}) EXPECT_FALSE(fs::exists(target_ / file));
+
+  settings_.PublishHtmlVersion = true;
+  PublishRequest request;
+  request.Target = dir_ / "staged";
+  request.AppDir = app_;
+  request.Language = "de";
+  request.SiteAddress = "https://harbour.example.com/";
+  StageSite(*project_, settings_, request);
+  const std::string contact = ReadFile(request.Target / "contact.html");
+  EXPECT_NE(contact.find("<html lang=\"de\">"), std::string::npos);
+  EXPECT_NE(contact.find("<link rel=\"canonical\" href=\"https://harbour.example.com/contact.html\">"),
+            std::string::npos);
+  const std::string sitemap = ReadFile(request.Target / kSitemapFile);
+  for (const std::string& page : kTemplatePages)
+    EXPECT_NE(sitemap.find("<loc>https://harbour.example.com/" + page + "</loc>"), std::string::npos) << page;
+  EXPECT_NE(ReadFile(request.Target / kRobotsFile).find("Sitemap: https://harbour.example.com/sitemap.xml"),
+            std::string::npos);
 }
 
 TEST_F(PublishFolder, ReadOnlyEarlierCopyIsListed) {

@@ -6,8 +6,6 @@
 
 namespace trelvo {
 
-namespace {
-
 void AppendUtf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -26,9 +24,7 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-// The character a reference such as "amp", "#233" or "#xE9" names; 0 for
-// none that can be written.
-std::uint32_t ReferencedCharacter(std::string_view name) {
+std::uint32_t HtmlReferencedCharacter(std::string_view name) {
   if (name == "amp") return '&';
   if (name == "lt") return '<';
   if (name == "gt") return '>';
@@ -44,8 +40,6 @@ std::uint32_t ReferencedCharacter(std::string_view name) {
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return code;
 }
-
-}  // namespace
 
 std::string HtmlAttributeText(std::string_view text) {
   std::string out;
@@ -118,7 +112,7 @@ std::string HtmlPlainText(std::string_view html) {
     } else if (c == '&') {
       const std::size_t end = html.find(';', i);
       const std::uint32_t code =
-          end != std::string_view::npos && end - i <= 10 ? ReferencedCharacter(html.substr(i + 1, end - i - 1)) : 0;
+          end != std::string_view::npos && end - i <= 10 ? HtmlReferencedCharacter(html.substr(i + 1, end - i - 1)) : 0;
       if (code == 0) {
         word("&");
         ++i;

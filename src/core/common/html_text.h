@@ -1,6 +1,7 @@
 // Plain text written into the pages the application makes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,13 @@ std::string FileReferenceAddress(std::string_view reference);
 // character references decoded (an unknown one stays as written), runs of
 // white space made one blank, no blank at either end.
 std::string HtmlPlainText(std::string_view html);
+
+// The character a character reference names without its "&" and ";" ("amp",
+// "#233", "#xE9"; the few names the movie knows); 0 for none that can be
+// written.
+std::uint32_t HtmlReferencedCharacter(std::string_view name);
+
+// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t code);
 
 }  // namespace trelvo

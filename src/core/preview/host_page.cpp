@@ -19,6 +19,9 @@ constexpr const char* kContentTypeMeta =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />";
 constexpr const char* kObjectClassId = "clsid:d27cdb6e-ae6d-11cf-96b8-444553540000";
 constexpr const char* kPlayerVersion = "#version=9,0,115,0";
+constexpr const char* kFallbackRules =
+    "<style>ruffle-embed ~ *, ruffle-object ~ *, ruffle-player ~ * {display: none;}</style>"
+    "<noscript><style>object > embed {display: none;}</style></noscript>";
 
 std::string ObjectStart(const std::string& sizeAttributes) {
   return std::string("<object classid=\"") + kObjectClassId + "\" codebase=\"" + std::string(web::kFlashCabUrl) +
@@ -164,5 +167,30 @@ void WriteHostPage(const fs::path& folder, const HostPageInput& in, const fs::pa
 }
 
 void WriteDefaultPage(const fs::path& file, const DefaultPageInput& in) { WriteBytes(file, BuildDefaultPage(in)); }
+
+std::string WithObjectFallback(std::string_view page, std::string_view fallback, bool webPlayer) {
+  const std::size_t object = page.find("<object");
+  if (object == std::string_view::npos) return std::string(page);
+  const std::size_t close = page.find("</object>", object);
+  if (close == std::string_view::npos) return std::string(page);
+  // At the start of the line of </object>, so that the page's own lines stay
+  // whole.
+  std::size_t at = close;
+  const std::size_t lineStart = page.rfind('\n', at);
+  if (lineStart != std::string_view::npos && lineStart > object) at = lineStart + 1;
+  std::string out(page.substr(0, at));
+  out += fallback;
+  out += kCrLf;
+  out += page.substr(at);
+  // The web player puts its element where the <embed> was, inside the object,
+  // which a browser without the plug-in shows with all its content: the rule
+  // hides the fallback behind a player element. Without scripts no player
+  // comes, and the embed would only show an empty plug-in box above the text.
+  const std::size_t head = out.find("</head>");
+  if (webPlayer && head != std::string::npos && head < object) {
+    out.insert(head, std::string(kFallbackRules) + kCrLf);
+  }
+  return out;
+}
 
 }  // namespace trelvo

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trelvo {
@@ -74,5 +75,13 @@ void WriteHostPage(const fs::path& folder, const HostPageInput& in, const fs::pa
 // Writes the default page to file, replacing it. Throws std::runtime_error when
 // the file cannot be written.
 void WriteDefaultPage(const fs::path& file, const DefaultPageInput& in);
+
+// The page with fallback placed inside the movie's <object>, as its last
+// content: what a browser shows where no player plays the movie. The web
+// player puts its element in place of the <embed> before it; with webPlayer,
+// a rule added to the page's head hides what follows a player element, so the
+// fallback is not shown beside a playing movie. A page without an object is
+// returned as it is.
+std::string WithObjectFallback(std::string_view page, std::string_view fallback, bool webPlayer);
 
 }  // namespace trelvo

@@ -1,7 +1,9 @@
 #include "core/publish/publish_folder.h"
 
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "core/preview/host_page.h"
 #include "core/preview/web_player.h"
 #include "core/projectfiles/project_files.h"
+#include "core/publish/html_version.h"
 #include "core/publish/site_copy.h"
 #include "core/settings/app_settings.h"
 #include "core/settings/text_tables.h"
@@ -268,6 +271,22 @@ PublishResult WritePublishedSite(TProject& project, const TAppSettings& settings
     const ElementsLeftOut contactSettings(project.Doc, "contactformsetting");
     const DocPathSwap swap(project, target / "index.xml");
     project.Save(true);
+  }
+
+  // 6. The version is built from the document as the movie reads it.
+  if (settings.PublishHtmlVersion) {
+    HtmlVersionOptions options;
+    options.Language = request.Language;
+    options.SiteAddress = request.SiteAddress;
+    const HtmlVersion version = BuildHtmlVersion(project.Doc, options);
+    WriteHtmlVersion(copier, version);
+    if (!version.HomeFragment.empty()) {
+      std::ifstream in(result.Page, std::ios::binary);
+      std::ostringstream page;
+      page << in.rdbuf();
+      if (!in) throw std::runtime_error("Cannot read file " + result.Page.string());
+      ReplaceFileContents(result.Page, WithObjectFallback(page.str(), version.HomeFragment, webPlayer));
+    }
   }
   result.NotWritten = copier.NotWritten();
   return result;

@@ -104,6 +104,8 @@ struct PublishRequest {
   bool Autorun = false;          // "Create autorun.inf file for CD-ROM autorun" (folder publish only)
   bool ContactForm = false;      // the contact form is switched on
   std::string PageBackgroundImage;  // the HTML page's background image
+  std::string Language = "en";      // the HTML version's lang, the program's language
+  std::string SiteAddress;          // where the site is seen on the web; empty when unknown
 };
 
 // What the user is to be told after a publish.
@@ -133,7 +135,10 @@ struct PublishResult {
 //     except for legacy templates) and without the contact form's settings
 //     (/template/contactformsetting: the owner's address and the form's
 //     texts), which the movie never reads and which the pages of the form
-//     carry themselves. The open document keeps both and its DocPath.
+//     carry themselves. The open document keeps both and its DocPath;
+//  6. with the settings' PublishHtmlVersion on, the HTML version of the
+//     document (html_version.h) beside index.html, and the home page's
+//     version inside the movie's object of index.html.
 // Throws std::runtime_error when the host page or the document cannot be
 // written.
 PublishResult WritePublishedSite(TProject& project, const TAppSettings& settings, const PublishRequest& request);

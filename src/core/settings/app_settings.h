@@ -42,6 +42,10 @@ struct TAppSettings {
   // Published pages load the bundled web player, so that the site plays in a
   // browser without the Flash plug-in.
   bool PlayWithWebPlayer = true;
+  // Published sites get their HTML version (a plain page per menu item, the
+  // home page's inside the host page, robots.txt and the sitemap). Not kept in
+  // the file yet: every run starts with it on.
+  bool PublishHtmlVersion = true;
 
   // Fills the record from the file. Returns false when the file is missing or
   // not well-formed; every setting then keeps its default. The password comes

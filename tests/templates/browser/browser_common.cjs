@@ -136,6 +136,7 @@ function prepareSite(app, pageTool, root, name, change) {
 const TYPES = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript",
+  ".css": "text/css",
   ".wasm": "application/wasm",
   ".swf": "application/x-shockwave-flash",
   ".xml": "text/xml; charset=utf-8",
