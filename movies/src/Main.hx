@@ -413,12 +413,8 @@ class Main extends Sprite {
 		if (again) {
 			if (intro != null)
 				addChild(intro); // still opening: it stays on top
-			if (!ready)
-				return; // the intro's end reports
-			if (pageImage.state == "loading" || external.state == "loading")
-				pendingEvent = "refresh";
-			else
-				report("refresh");
+			if (ready)
+				report("refresh"); // else the intro's end reports
 		} else if (!doc.skipIntro && startMain == 0) {
 			intro = new Intro(doc.title, style("title"), colorOf("1", 0x10263F, 100).value, colorOf("8", 0xF2B134, 100).value, function() {
 				removeChild(intro);
@@ -705,7 +701,9 @@ class Main extends Sprite {
 			pendingEvent = null;
 			return;
 		}
-		if (pageImage.state == "loading" || external.state == "loading")
+		// A page shown for the editor reports at once; its picture reports
+		// when it has loaded ("image").
+		if (navEvent == "navigate" && (pageImage.state == "loading" || external.state == "loading"))
 			pendingEvent = navEvent;
 		else
 			report(navEvent);
