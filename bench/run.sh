@@ -3,7 +3,8 @@
 # PATH), the publish one (needs cp), the image import one (needs ImageMagick
 # and libvips' command-line tools) and the FTP upload one (needs lftp and
 # python3-pyftpdlib) and the video import one (needs ffmpeg); what is missing
-# is installed here.
+# is installed here. The live preview one plays the template in the web view
+# (offscreen when there is no display).
 # Usage: bench/run.sh [scratch folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,3 +44,10 @@ image_scratch=${1:+$1/image}
 ./build-bench/bench/bench_ftp
 
 ./build-bench/bench/bench_video_import ${1:+"$1/video"}
+
+# The live preview needs the application (Qt and the web player): a build of
+# its own.
+cmake -S . -B build-bench-app -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTRELVO_BUILD_BENCH=ON -DTRELVO_BUILD_APP=ON -DTRELVO_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench-app --target bench_live_preview
+./build-bench-app/bench/bench_live_preview

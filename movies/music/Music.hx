@@ -122,8 +122,11 @@ class Music extends Sprite {
 	function start() {
 		started = true;
 		base = ModulePage.folderAddress(loaderInfo, MOVIE, MODULE_FOLDER);
+		ModulePage.onRefresh(loaderInfo, this, function() return new Music());
 		var loader = new URLLoader();
 		loader.addEventListener(Event.COMPLETE, function(_) {
+			if (stage == null)
+				return; // replaced by a refresh while reading
 			try {
 				read(Std.string(loader.data));
 			} catch (e:Dynamic) {

@@ -87,6 +87,25 @@ class ImageBox extends Sprite {
 		}
 	}
 
+	/**
+	 * Asks a module shown here to read its file again in place
+	 * (ModulePage.REFRESH_EVENT); false when the content is no module that
+	 * listens, which the caller then loads again.
+	 */
+	public function refreshModule():Bool {
+		if (loader == null || state != "loaded" || !module)
+			return false;
+		try {
+			var events = loader.contentLoaderInfo.sharedEvents;
+			if (!events.hasEventListener(ModulePage.REFRESH_EVENT))
+				return false;
+			events.dispatchEvent(new Event(ModulePage.REFRESH_EVENT));
+			return true;
+		} catch (e:Dynamic) {
+			return false;
+		}
+	}
+
 	public function clear() {
 		if (loader != null) {
 			try

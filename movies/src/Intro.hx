@@ -65,6 +65,15 @@ class Intro extends Sprite {
 		tick(null);
 	}
 
+	/** Ends the opening at once: the site is shown without it. */
+	public function skip() {
+		if (finished)
+			return;
+		finished = true;
+		removeEventListener(Event.ENTER_FRAME, tick);
+		done();
+	}
+
 	static function ease(t:Float):Float {
 		t = Math.max(0, Math.min(1, t));
 		return 1 - Math.pow(1 - t, 3);

@@ -30,6 +30,14 @@ import ScrollText.ScrollColors;
  * After the first showing and after every navigation the movie tells the page
  * what it shows by calling the page function trelvoReport(json), when the
  * page has one; trelvoState() returns the same text on request.
+ *
+ * The page that hosts it in an editor may drive it: trelvoRefresh(token)
+ * reads the site document again and redraws the site in place, on the page
+ * it shows, without the intro and with the music playing on (the report
+ * "refresh" carries the token); trelvoShow(main, sub) shows the page of a
+ * menu item (report "show"); a page variable trelvoStartPage "main sub" names
+ * the page to open with, without the intro. A click on a menu reports
+ * "navigate". On a published page nothing calls them.
  */
 class Main extends Sprite {
 	public static inline var W = 900;
@@ -89,6 +97,17 @@ class Main extends Sprite {
 	var ready = false;
 	var pendingEvent:String = null;
 	var reportCount = 0;
+	// The page to open with (0: the first item), from the hosting page.
+	var startMain = 0;
+	var startSub = 0;
+	// A page asked for while the document is read again: opened in the new one.
+	var wantMain = -1;
+	var wantSub = 0;
+	var refreshLoader:URLLoader = null;
+	var refreshToken:String = null;
+	var lastRefresh:String = "";
+	var rebuilding = false;
+	var navEvent = "navigate";
 
 	public static function main() {
 		var m = new Main();
@@ -107,9 +126,17 @@ class Main extends Sprite {
 		if (ExternalInterface.available) {
 			try {
 				ExternalInterface.addCallback("trelvoState", function() return stateJson("state"));
+				ExternalInterface.addCallback("trelvoRefresh", function(token:Dynamic) return refresh(Std.string(token)));
+				ExternalInterface.addCallback("trelvoShow", function(main:Dynamic, sub:Dynamic) return showItem(toInt(main), toInt(sub)));
+				var start:Dynamic = ExternalInterface.call("function() { return typeof window.trelvoStartPage === 'string' ? window.trelvoStartPage : ''; }");
+				var parts = start == null ? [] : Std.string(start).split(" ");
+				if (parts.length == 2) {
+					startMain = toInt(parts[0]);
+					startSub = toInt(parts[1]);
+				}
 			} catch (e:Dynamic) {}
 		}
-		var loader = new URLLoader();
+		var loader = readDocument(false);
 		loader.addEventListener(Event.COMPLETE, function(_) {
 			try {
 				doc = SiteDoc.parse(Std.string(loader.data));
@@ -117,13 +144,146 @@ class Main extends Sprite {
 				fail("The site document could not be read: " + Std.string(e));
 				return;
 			}
-			build();
+			build(false);
 		});
 		loader.addEventListener(IOErrorEvent.IO_ERROR, function(_) fail("The site document index.xml was not found."));
 		loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(_) fail("The site document index.xml may not be read."));
-		var req = new URLRequest(resolve("index.xml"));
+	}
+
+	static function toInt(v:Dynamic):Int {
+		var n = Std.parseInt(Std.string(v));
+		return n == null ? 0 : n;
+	}
+
+	/**
+	 * Starts reading index.xml. Read again (fresh) over HTTP, the address
+	 * carries a query that changes every time, so that no cache answers with
+	 * the older document; local files are always read afresh.
+	 */
+	function readDocument(fresh:Bool):URLLoader {
+		var url = resolve("index.xml");
+		if (fresh && StringTools.startsWith(base.toLowerCase(), "http"))
+			url += "?t=" + Date.now().getTime() + "-" + Lib.getTimer();
+		var loader = new URLLoader();
+		var req = new URLRequest(url);
 		req.method = URLRequestMethod.GET;
 		loader.load(req);
+		return loader;
+	}
+
+	// ---------------------------------------------------------------- bridge
+
+	/**
+	 * Reads the document again and redraws the site in place. False while the
+	 * first reading has not ended (the host shows the page anew then).
+	 */
+	function refresh(token:String):Bool {
+		if (doc == null)
+			return false;
+		var loader = readDocument(true);
+		refreshLoader = loader;
+		refreshToken = token;
+		loader.addEventListener(Event.COMPLETE, function(_) {
+			if (loader != refreshLoader)
+				return; // a later refresh is on its way
+			refreshLoader = null;
+			var d:SiteDoc = null;
+			try {
+				d = SiteDoc.parse(Std.string(loader.data));
+			} catch (e:Dynamic) {
+				refreshFailed("The site document could not be read: " + Std.string(e));
+				return;
+			}
+			rebuild(d, refreshToken);
+		});
+		var failed = function(_) {
+			if (loader != refreshLoader)
+				return;
+			refreshLoader = null;
+			refreshFailed("The site document index.xml could not be read again.");
+		};
+		loader.addEventListener(IOErrorEvent.IO_ERROR, failed);
+		loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, failed);
+		return true;
+	}
+
+	/** The site stays as it was; the host learns of it from the report. */
+	function refreshFailed(text:String) {
+		wantMain = -1;
+		callPage("trelvoReport", haxe.Json.stringify({event: "refresh-error", refresh: refreshToken, message: text}));
+	}
+
+	/** Shows the page of a menu item; false for an item without a page of its own here. */
+	function showItem(mainId:Int, subId:Int):Bool {
+		if (doc == null) {
+			// Still starting: it opens with that page.
+			startMain = mainId;
+			startSub = subId;
+			return true;
+		}
+		if (intro != null)
+			intro.skip();
+		if (refreshLoader != null) {
+			wantMain = mainId;
+			wantSub = subId;
+		}
+		navEvent = "show";
+		var shown = openItem(mainId, subId, true);
+		navEvent = "navigate";
+		return shown || refreshLoader != null;
+	}
+
+	function openItem(mainId:Int, subId:Int, byUser:Bool):Bool {
+		var m = mainItem(mainId);
+		if (m == null || m.type == "null")
+			return false;
+		if (subId > 0) {
+			for (s in visibleSub(mainId))
+				if (s.id == subId) {
+					if (s.type != "content" && s.type != "external")
+						return false;
+					openSub(s, byUser);
+					return true;
+				}
+			return false;
+		}
+		if (m.type == "link")
+			return false;
+		openMain(m, byUser);
+		return activeMain == mainId;
+	}
+
+	/** The site drawn anew from d, on the page shown (or asked for), the music playing on. */
+	function rebuild(d:SiteDoc, token:String) {
+		var targetMain = wantMain >= 0 ? wantMain : activeMain;
+		var targetSub = wantMain >= 0 ? wantSub : activeSub;
+		wantMain = -1;
+		var keepMusic = music != null && d.bgmSrc == doc.bgmSrc ? music : null;
+		if (music != null && keepMusic == null)
+			music.dispose();
+		// A module in the page area may read its file again in place.
+		var keepExternal = pageKind == "external" && external.module ? external : null;
+		for (box in [backgroundImage, logo, headerPicture, sidePicture, pageImage, external])
+			if (box != null && box != keepExternal)
+				box.clear();
+		external = keepExternal;
+		while (numChildren > 0)
+			removeChildAt(0);
+		doc = d;
+		styles = new Map();
+		mainButtons = [];
+		subButtons = [];
+		activeMain = 0;
+		activeSub = 0;
+		pendingEvent = null;
+		lastLink = null;
+		music = keepMusic;
+		if (music != null)
+			music.update(d.bgmVolume, d.bgmLoop);
+		lastRefresh = token;
+		startMain = targetMain;
+		startSub = targetSub;
+		build(true);
 	}
 
 	/** A path of the document (relative to the movie's folder) as an address. */
@@ -133,7 +293,7 @@ class Main extends Sprite {
 
 	// ---------------------------------------------------------------- build
 
-	function build() {
+	function build(again:Bool) {
 		readStyles();
 		var bgColor = colorOf("1", 0x10263F, 100);
 
@@ -205,7 +365,8 @@ class Main extends Sprite {
 		pageText.x = PAGE_X + MARGIN;
 		pageText.y = BODY_Y + 52;
 		addChild(pageText);
-		external = new ImageBox(PAGE_W - 2 * MARGIN, BODY_BOTTOM - 14 - (BODY_Y + 52));
+		if (external == null)
+			external = new ImageBox(PAGE_W - 2 * MARGIN, BODY_BOTTOM - 14 - (BODY_Y + 52));
 		external.x = PAGE_X + MARGIN;
 		external.y = BODY_Y + 52;
 		external.onModuleSize = function(_) if (ready) report("module");
@@ -218,7 +379,11 @@ class Main extends Sprite {
 		footerField = textField(PAGE_X, FOOTER_Y + 10, PAGE_W - 150, 24, false);
 		setHtml(footerField, doc.footer, style("footer"));
 		addChild(footerField);
-		if (doc.bgmSrc != "") {
+		if (music != null) {
+			music.x = W - SIDE_X - 104;
+			music.y = FOOTER_Y + 9;
+			addChild(music);
+		} else if (doc.bgmSrc != "") {
 			var accent = colorOf("8", 0xF2B134, 100).value;
 			music = new MusicControl(resolve(doc.bgmSrc), doc.bgmSrc, doc.bgmVolume, doc.bgmStartup, doc.bgmLoop, style("footer").color,
 				function() if (ready) report("music"));
@@ -231,17 +396,26 @@ class Main extends Sprite {
 		hintLayer.mouseEnabled = hintLayer.mouseChildren = false;
 		addChild(hintLayer);
 
-		// Open the first item that has something to show.
-		for (item in visibleMain()) {
-			if (item.type == "content" || item.type == "external" || item.type == "empty") {
-				openMain(item, false);
-				break;
+		// The page asked for, else the first item that has something to show.
+		rebuilding = true;
+		var opened = startMain > 0 && openItem(startMain, startSub, false);
+		if (!opened)
+			for (item in visibleMain()) {
+				if (item.type == "content" || item.type == "external" || item.type == "empty") {
+					openMain(item, false);
+					break;
+				}
 			}
-		}
+		rebuilding = false;
 		if (activeMain == 0)
 			showNothing();
 
-		if (!doc.skipIntro) {
+		if (again) {
+			if (intro != null)
+				addChild(intro); // still opening: it stays on top
+			if (ready)
+				report("refresh"); // else the intro's end reports
+		} else if (!doc.skipIntro && startMain == 0) {
 			intro = new Intro(doc.title, style("title"), colorOf("1", 0x10263F, 100).value, colorOf("8", 0xF2B134, 100).value, function() {
 				removeChild(intro);
 				intro = null;
@@ -521,14 +695,18 @@ class Main extends Sprite {
 	}
 
 	function navigated() {
+		if (rebuilding)
+			return;
 		if (!ready) {
 			pendingEvent = null;
 			return;
 		}
-		if (pageImage.state == "loading" || external.state == "loading")
-			pendingEvent = "navigate";
+		// A page shown for the editor reports at once; its picture reports
+		// when it has loaded ("image").
+		if (navEvent == "navigate" && (pageImage.state == "loading" || external.state == "loading"))
+			pendingEvent = navEvent;
 		else
-			report("navigate");
+			report(navEvent);
 	}
 
 	function pageLoaded(_:ImageBox) {
@@ -587,7 +765,8 @@ class Main extends Sprite {
 		pageText.visible = false;
 		pageText.setHtml("", style("content").format());
 		external.visible = true;
-		external.load(resolve(src), src, "ratio", pageLoaded);
+		if (src != external.src || !external.refreshModule())
+			external.load(resolve(src), src, "ratio", pageLoaded);
 		drawHints();
 	}
 
@@ -828,7 +1007,8 @@ class Main extends Sprite {
 				control: bounds(music)
 			},
 			intro: {skip: doc.skipIntro, played: introPlayed},
-			link: lastLink
+			link: lastLink,
+			refresh: lastRefresh
 		};
 		return haxe.Json.stringify(o);
 	}

@@ -1,5 +1,6 @@
 import flash.display.DisplayObject;
 import flash.display.LoaderInfo;
+import flash.display.Sprite;
 import flash.display.Stage;
 import flash.events.DataEvent;
 import flash.external.ExternalInterface;
@@ -19,6 +20,41 @@ class ModulePage {
 	 * the stage size in the module's file header.
 	 */
 	public static inline var SIZE_EVENT = "trelvoModuleSize";
+
+	/**
+	 * The event by which the movie that shows a module asks it to read its
+	 * file again and lay itself out anew (an Event on the shared events of its
+	 * loader info): the site movie sends it when the editor's preview shows an
+	 * edit in place. A movie that does not listen is loaded again instead.
+	 */
+	public static inline var REFRESH_EVENT = "trelvoModuleRefresh";
+
+	static var shown:Sprite = null;
+	static var listening = false;
+
+	/**
+	 * Answers REFRESH_EVENT for the module whose main object self is: a new
+	 * one from make takes its place, which reads the module's file afresh and
+	 * starts as the first did; the old one, taken off the stage, stops its
+	 * sound and keys. Called by every start of the module.
+	 */
+	public static function onRefresh(info:LoaderInfo, self:Sprite, make:Void->Sprite) {
+		shown = self;
+		if (listening || info == null)
+			return;
+		try {
+			info.sharedEvents.addEventListener(REFRESH_EVENT, function(_) {
+				var old = shown;
+				var parent = old == null ? null : old.parent;
+				if (parent == null)
+					return;
+				var index = parent.getChildIndex(old);
+				parent.removeChild(old);
+				parent.addChildAt(make(), index);
+			});
+			listening = true;
+		} catch (e:Dynamic) {}
+	}
 
 	/**
 	 * The module's folder is the movie's own. A movie loaded by another movie

@@ -78,6 +78,26 @@ class MusicControl extends Sprite {
 		addEventListener(Event.ENTER_FRAME, animate);
 	}
 
+	/** A new volume (0 to 100) and play count, applied to the music that plays. */
+	public function update(volume:Int, loop:String) {
+		this.volume = volume;
+		var n = Std.parseInt(loop);
+		maxPlays = (n == null || n <= 0) ? 0 : n;
+		if (channel != null)
+			channel.soundTransform = new SoundTransform(volume / 100);
+	}
+
+	/** Stops the music for good: the control is no longer shown. */
+	public function dispose() {
+		stop();
+		wanted = false;
+		onChange = null;
+		removeEventListener(Event.ENTER_FRAME, animate);
+		try
+			sound.close()
+		catch (e:Dynamic) {}
+	}
+
 	public function toggle() {
 		if (state == "failed")
 			return;

@@ -100,8 +100,11 @@ class VideoPlayer extends Sprite {
 	function start() {
 		started = true;
 		base = ModulePage.folderAddress(loaderInfo, MOVIE, MODULE_FOLDER);
+		ModulePage.onRefresh(loaderInfo, this, function() return new VideoPlayer());
 		var loader = new URLLoader();
 		loader.addEventListener(Event.COMPLETE, function(_) {
+			if (stage == null)
+				return; // replaced by a refresh while reading
 			try {
 				read(Std.string(loader.data));
 			} catch (e:Dynamic) {

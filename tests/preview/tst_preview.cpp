@@ -1,7 +1,8 @@
 // The preview: the embedded view plays the working folder's movie through the
-// bundled web player, refreshes follow the auto-refresh switch and the timer,
-// and "Preview in Browser" shows its reminder and serves the page over the
-// loopback web server.
+// bundled web player, refreshes follow the auto-refresh switch and the timer
+// (shown by the movie in place, or by loading the page again for a movie that
+// does not answer), and "Preview in Browser" shows its reminder and serves
+// the page over the loopback web server.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ namespace {
 // Page loads with the player's 14 MB core take a few seconds; on a machine
 // busy building they have taken over 20.
 constexpr int kLoadTimeout = 60000;
+// A refresh the movie shows in place waits for the movie, which may still be
+// starting: on a loaded machine of two cores that has taken over 90 seconds.
+constexpr int kMovieTimeout = 240000;
 
 // The tag name of the player element that replaced the page's movie and the
 // stage width of the movie it loaded, "tag:width"; empty while there is none.
@@ -198,8 +202,7 @@ class TestPreview : public QObject {
   void autoRefreshOffOnlyMarksModified() {
     project_->AutoRefresh = false;
     project_->ClearModified();
-    QSignalSpy started(view_, &QWebEngineView::loadStarted);
-    QSignalSpy finished(view_, &QWebEngineView::loadFinished);
+    QSignalSpy refreshed(preview_.get(), &TPreview::Refreshed);
 
     project_->SetAttribute("/template/main/intro", "skip", "1");
     preview_->RefreshPreview(false);
@@ -207,17 +210,17 @@ class TestPreview : public QObject {
     // Nothing was written, so the view could not show the edit.
     QVERIFY(ReadText(project_->DocPath).find("<intro skip=\"0\"") != std::string::npos);
 
+    QCOMPARE(refreshed.count(), 0);
     preview_->RefreshPreview(true);
     QVERIFY(ReadText(project_->DocPath).find("<intro skip=\"1\"") != std::string::npos);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
-    QCOMPARE(started.count(), 1);
+    // In place when the movie has started, else by loading the page again.
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, kMovieTimeout);
     QCOMPARE(view_->url(), QUrl::fromLocalFile(QPathStr(Page())));
   }
 
   void refreshTimerRefreshesOnceAfterABurst() {
     project_->AutoRefresh = true;
-    QSignalSpy started(view_, &QWebEngineView::loadStarted);
-    QSignalSpy finished(view_, &QWebEngineView::loadFinished);
+    QSignalSpy refreshed(preview_.get(), &TPreview::Refreshed);
     QSignalSpy fired(preview_->TimerRefresh, &QTimer::timeout);
     QVERIFY(!preview_->TimerRefresh->isActive());
     QCOMPARE(preview_->TimerRefresh->interval(), 1000);
@@ -229,9 +232,10 @@ class TestPreview : public QObject {
       QVERIFY(preview_->TimerRefresh->isActive());
     }
     QCOMPARE(fired.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, kMovieTimeout);
     QCOMPARE(fired.count(), 1);
-    QCOMPARE(started.count(), 1);
+    QTest::qWait(1500);
+    QCOMPARE(refreshed.count(), 1);
     QVERIFY(!preview_->TimerRefresh->isActive());
     QVERIFY(ReadText(project_->DocPath).find("<intro skip=\"0\"") != std::string::npos);
     // The reloaded page plays again.
@@ -247,6 +251,42 @@ class TestPreview : public QObject {
     LoadWorkingPage();
     QCOMPARE(view_->url(), QUrl::fromLocalFile(QPathStr(Page())));
     project_->AutoRefresh = false;
+  }
+
+  // A movie without the preview's callbacks (an older or third-party
+  // template): a refresh loads the page again, and the previous picture
+  // stays over the view until the movie plays.
+  void aMovieThatDoesNotAnswerIsLoadedAgain() {
+    const fs::path movie = folders_.workDir / "index.swf";
+    const fs::path kept = folders_.workDir / "kept.swf";
+    fs::rename(movie, kept);
+    fs::copy_file(folders_.appDir / "blank.swf", movie);
+    {
+      // A new movie file: the page loads again.
+      QSignalSpy refreshed(preview_.get(), &TPreview::Refreshed);
+      preview_->RefreshPreview(true);
+      QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, kLoadTimeout);
+      QCOMPARE(refreshed.at(0).at(0).toBool(), false);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(RunScript(view_->page(), QString::fromLatin1(kPlayerProbe), kLoadTimeout)
+                                  .toString()
+                                  .startsWith(QStringLiteral("ruffle-embed:")),
+                              true, kLoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview_->HoldingPicture(), kLoadTimeout);
+
+    // The same files: the movie is asked first, and gives no answer.
+    QSignalSpy started(view_, &QWebEngineView::loadStarted);
+    QSignalSpy refreshed(preview_.get(), &TPreview::Refreshed);
+    preview_->RefreshPreview(true);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kLoadTimeout);
+    QVERIFY(preview_->HoldingPicture());
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, kLoadTimeout);
+    QCOMPARE(refreshed.at(0).at(0).toBool(), false);
+    QCOMPARE(view_->url(), QUrl::fromLocalFile(QPathStr(Page())));
+    QTRY_VERIFY_WITH_TIMEOUT(!preview_->HoldingPicture(), kLoadTimeout);
+
+    fs::remove(movie);
+    fs::rename(kept, movie);
   }
 
   void reminderShowsUntilItsBoxIsChecked() {

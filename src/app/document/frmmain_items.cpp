@@ -297,7 +297,32 @@ ItemRef TfrmMain::NodeRef(const QTreeWidgetItem* node) {
   return ItemRef::MainItem(NodeData(node));
 }
 
-void TfrmMain::treeMenuChange() { ShowSelectedItem(); }
+void TfrmMain::treeMenuChange() {
+  ShowSelectedItem();
+  // The preview follows the tree: the movie shows the selected item's page.
+  if (BuildingTree || !Project || !Project->Loaded) return;
+  const ItemRef ref = NodeRef(treeMenu->currentItem());
+  if (ref.level == ItemRef::Level::Main) Preview->ShowItem(ref.id, 0);
+  if (ref.level == ItemRef::Level::Sub) Preview->ShowItem(ref.pid, ref.id);
+}
+
+void TfrmMain::SelectPageNode(int mainId, int subId) {
+  if (BuildingTree || !Project || !Project->Loaded) return;
+  const ItemRef wanted = subId > 0 ? ItemRef::SubItem(mainId, subId) : ItemRef::MainItem(mainId);
+  if (NodeRef(treeMenu->currentItem()) == wanted) return;
+  for (int i = 1; i < treeMenu->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* main = treeMenu->topLevelItem(i);
+    if (NodeRef(main) == wanted) {
+      treeMenu->setCurrentItem(main);
+      return;
+    }
+    for (int j = 0; j < main->childCount(); ++j)
+      if (NodeRef(main->child(j)) == wanted) {
+        treeMenu->setCurrentItem(main->child(j));
+        return;
+      }
+  }
+}
 
 void TfrmMain::ShowSelectedItem() {
   QTreeWidgetItem* node = treeMenu->currentItem();

@@ -136,6 +136,7 @@ void TfrmMain::CreateControls() {
   WB->setObjectName(QStringLiteral("WB"));
   wbLayout->addWidget(WB);
   Preview = std::make_unique<TPreview>(WB, Folders, Settings, Texts, this);
+  connect(Preview.get(), &TPreview::PageOpened, this, &TfrmMain::SelectPageNode);
   dfsSplitter2->addWidget(panelWB);
   dfsSplitter2->setStretchFactor(0, 0);
   dfsSplitter2->setStretchFactor(1, 1);

@@ -183,6 +183,9 @@ class TfrmMain : public QMainWindow {
   void UpdateMenuToolButtons();
   // The item a tree node stands for ("Main Info" for the first node or none).
   static trelvo::ItemRef NodeRef(const QTreeWidgetItem* node);
+  // Selects the tree node of a menu item whose page the user opened in the
+  // preview's movie.
+  void SelectPageNode(int mainId, int subId);
 
   // ---- content text editor ----
   // The text of memoText as it stands.

@@ -1,6 +1,7 @@
 // The live preview of the open site in the main window's web view: writing the
-// host page, reloading the view, auto-refresh with its one-second timer, and
-// the preview in the user's own web browser.
+// host page, showing edits in the running movie (or reloading the view when
+// the movie cannot show them in place), following the menu tree, auto-refresh
+// with its one-second timer, and the preview in the user's own web browser.
 #pragma once
 
 #include <filesystem>
@@ -9,9 +10,13 @@
 #include <string>
 
 #include <QObject>
+#include <QPixmap>
+
+#include "core/preview/live_preview.h"
 
 #include "core/design/html_page.h"
 
+class QLabel;
 class QTimer;
 class QWebEngineView;
 class QWidget;
@@ -48,8 +53,13 @@ class TPreview : public QObject {
   void AttachProject(trelvo::TProject* project);
 
   // The refresh routine: explicitRequest for the Refresh button, false for
-  // every programmatic caller.
+  // every programmatic caller. The movie shows the edit in place when it can;
+  // otherwise the page loads again on the page the movie showed, with the
+  // previous picture kept over the view until the movie shows the new one.
   void RefreshPreview(bool explicitRequest);
+  // Shows the page of a menu item in the movie (subId 0 for a main item's own
+  // page); a movie that does not answer keeps its page.
+  void ShowItem(int mainId, int subId);
   // Refreshes once, one second after the last call.
   void RestartRefreshTimer();
   // "Preview in Browser": the working page through the local web server
@@ -71,8 +81,27 @@ class TPreview : public QObject {
   // The web player's folder next to the executable.
   std::filesystem::path PlayerDir() const;
 
+  // Whether the previous picture covers the view while the page loads again.
+  bool HoldingPicture() const;
+
+ signals:
+  // The last refresh is shown: the movie has redrawn the site in place
+  // (live), or the page has loaded again.
+  void Refreshed(bool live);
+  // A click on a menu inside the movie opened the page of that item.
+  void PageOpened(int mainId, int subId);
+  // Every report of the movie (its JSON text).
+  void MovieReported(const QString& json);
+
  private:
   void TimerRefreshTimer();
+  void Navigate(const std::filesystem::path& file, int startMain, int startSub);
+  void Reload();
+  void Report(const QString& json);
+  void HoldPicture();
+  void ReleasePicture();
+  void CheckPlainMovie();
+  bool OnWorkingPage() const;
 
   QWebEngineView* view_;
   const trelvo::AppFolders& folders_;
@@ -81,4 +110,18 @@ class TPreview : public QObject {
   QWidget* dialogParent_;
   trelvo::TProject* project_ = nullptr;
   std::unique_ptr<trelvo::SiteServer> server_;
+
+  // The files the page in the view was loaded with.
+  trelvo::PreviewPageStamp loadedStamp_;
+  // The page the movie shows (main id 0: not known).
+  int shownMain_ = 0;
+  int shownSub_ = 0;
+  // The refresh the movie is redrawing; 0 for none.
+  int refreshToken_ = 0;
+  int refreshCount_ = 0;
+  // A reload is on its way; its end is signalled.
+  bool reloading_ = false;
+  QLabel* picture_ = nullptr;
+  QTimer* plainCheck_ = nullptr;
+  int plainSeen_ = 0;
 };
