@@ -199,3 +199,17 @@ TEST(Localization, StoredChoice) {
 }
 
 }  // namespace
+
+// The published pages' "lang" comes from the language's folder name.
+TEST(Localization, LanguageTagFromTheFolderName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/app/Languages/fr", "fr"}, {"/app/Languages/de", "de"},       {"/data/Languages/pt-BR", "pt-BR"},
+      {"", "en"},                  {"/app/Languages/French", "en"},   {"/app/Languages/f", "en"},
+      {"/app/Languages/fr-", "en"}, {"/app/Languages/fr_FR", "en"},   {"/app/Languages/zh-Hant-TW", "zh-Hant-TW"},
+  };
+  for (const auto& [folder, tag] : cases) {
+    trelvo::TLanguageInfo language;
+    language.Folder = folder;
+    EXPECT_EQ(trelvo::LanguageTag(language), tag) << folder;
+  }
+}

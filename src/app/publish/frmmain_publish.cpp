@@ -40,5 +40,6 @@ trelvo::PublishRequest TfrmMain::PublishRequestFor(const std::filesystem::path& 
   request.AppDir = Folders.appDir;
   request.ContactForm = ContactFormSwitchedOn();
   request.PageBackgroundImage = PageBackgroundImage();
+  request.Language = trelvo::LanguageTag(Localization.Current());
   return request;
 }

@@ -1,6 +1,7 @@
 #include "core/settings/localization.h"
 
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -200,6 +201,27 @@ void WriteStoredLanguage(const fs::path& file, std::string_view id) {
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
   ReplaceFileContents(file, std::string(id) + "\n");
+}
+
+std::string LanguageTag(const TLanguageInfo& language) {
+  const std::string name = language.Folder.filename().string();
+  // A primary tag of two or three letters, then subtags of two to eight
+  // letters or digits.
+  std::size_t start = 0;
+  bool first = true;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('-', start), name.size());
+    const std::size_t length = end - start;
+    bool valid = first ? length >= 2 && length <= 3 : length >= 2 && length <= 8;
+    for (std::size_t i = start; valid && i < end; ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      valid = first ? (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') : std::isalnum(c) != 0;
+    }
+    if (!valid) return "en";
+    first = false;
+    start = end + 1;
+  }
+  return name;
 }
 
 }  // namespace trelvo

@@ -101,4 +101,9 @@ std::string ReadStoredLanguage(const std::filesystem::path& file);
 // Writes id as that file, creating its folder; throws when it cannot.
 void WriteStoredLanguage(const std::filesystem::path& file, std::string_view id);
 
+// The language's tag for a web page's "lang": the name of the folder that
+// holds its file when that is a tag ("fr", "pt-BR"), otherwise "en" (the
+// program's own English has no file).
+std::string LanguageTag(const TLanguageInfo& language);
+
 }  // namespace trelvo
