@@ -181,6 +181,27 @@ class TestSiteImages : public WindowTest {
     return Panel()->butContentChangeIm->isEnabled() && Panel()->butContentDelIm->isEnabled();
   }
 
+  // The page's "Load" with the real resizer: a new photo of the given name
+  // and size from the user's pictures, imported at its own size, with every
+  // question answered by answer.
+  void LoadPagePicture(const QString& page, const char* name, QSize size, MsgResult answer) {
+    const fs::path photo = fs::path(root_->path().toStdString()) / "Pictures" / name;
+    fs::create_directories(photo.parent_path());
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QVERIFY(picture.save(QString::fromStdString(photo.string()), "JPEG", 100));
+    Select(page);
+    messages_->answer = answer;
+    DialogAnswer resizer([&](QDialog& dialog) {
+      auto* w = qobject_cast<TfrmImgResize*>(&dialog);
+      if (!w || !ChooseInResizer(*w, photo)) return int(QDialog::Rejected);
+      w->rbOriginalSize->setChecked(true);
+      w->bbtnImprt->click();
+      return w->result();
+    });
+    Panel()->butContentLoadIm->click();
+  }
+
  private slots:
   void init() {
     QVERIFY(MakeFolders());
@@ -461,25 +482,8 @@ class TestSiteImages : public WindowTest {
     QFETCH(int, answer);
     QFETCH(QString, pageSrc);
     QFETCH(bool, logoKept);
-    const fs::path photo = fs::path(root_->path().toStdString()) / "Pictures" / "logo.jpg";
-    fs::create_directories(photo.parent_path());
-    QImage picture(50, 36, QImage::Format_RGB32);
-    picture.fill(Qt::yellow);
-    QVERIFY(picture.save(QString::fromStdString(photo.string()), "JPEG", 100));
     const std::string logoBefore = ReadText(Work("zqcontent/logo.jpg"));
-
-    Select("Home");
-    messages_->answer = MsgResult(answer);
-    {
-      DialogAnswer resizer([&](QDialog& dialog) {
-        auto* w = qobject_cast<TfrmImgResize*>(&dialog);
-        if (!w || !ChooseInResizer(*w, photo)) return int(QDialog::Rejected);
-        w->rbOriginalSize->setChecked(true);
-        w->bbtnImprt->click();
-        return w->result();
-      });
-      Panel()->butContentLoadIm->click();
-    }
+    LoadPagePicture("Home", "logo.jpg", QSize(50, 36), MsgResult(answer));
     QCOMPARE(messages_->Texts(),
              QStringList{QStringLiteral("There is a imported file already named [logo.jpg]. \nIt is used as the site "
                                         "image \"Logo\".\nReplace it with the newly selected file?\n\nNo keeps both: "
@@ -497,23 +501,7 @@ class TestSiteImages : public WindowTest {
 
   // The page's own picture is named, and there is nothing to keep both of.
   void importOverThePagesOwnFileNamesOnlyThePage() {
-    const fs::path photo = fs::path(root_->path().toStdString()) / "Pictures" / "news.jpg";
-    fs::create_directories(photo.parent_path());
-    QImage picture(30, 20, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QVERIFY(picture.save(QString::fromStdString(photo.string()), "JPEG", 100));
-    Select("News");
-    messages_->answer = MsgResult::Yes;
-    {
-      DialogAnswer resizer([&](QDialog& dialog) {
-        auto* w = qobject_cast<TfrmImgResize*>(&dialog);
-        if (!w || !ChooseInResizer(*w, photo)) return int(QDialog::Rejected);
-        w->rbOriginalSize->setChecked(true);
-        w->bbtnImprt->click();
-        return w->result();
-      });
-      Panel()->butContentLoadIm->click();
-    }
+    LoadPagePicture("News", "news.jpg", QSize(30, 20), MsgResult::Yes);
     QCOMPARE(messages_->Texts(),
              QStringList{QStringLiteral("There is a imported file already named [news.jpg]. \nIt is used as the "
                                         "picture of the page \"News\".\nReplace it with the newly selected file?")});

@@ -36,12 +36,11 @@
 #include "core/images/codecs.h"
 
 #include "support/app_test_support.h"
+#include "support/site_movie_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kShipped = TRELVO_APP_DIR;
 
 // The height of the web player's element in the view's page; -1 without one,
 // -2 when the page gave no answer.
@@ -52,17 +51,6 @@ double PlayerHeight(QWebEngineView& view) {
                      " return p ? p.getBoundingClientRect().height : -1; })()"),
       5000);
   return height.isValid() ? height.toDouble() : -2;
-}
-
-// What the movie in the view shows, as it reports it; an empty object while
-// there is no movie or it gives no answer.
-QJsonObject MovieState(QWebEngineView& view) {
-  const QVariant state = RunScript(
-      view.page(),
-      QStringLiteral("(function () { var p = document.querySelector('ruffle-embed, ruffle-object, ruffle-player');"
-                     " try { return p && p.trelvoState ? p.trelvoState() : ''; } catch (e) { return ''; } })()"),
-      5000);
-  return QJsonDocument::fromJson(state.toString().toUtf8()).object();
 }
 
 // The report of the site image with the given id.
@@ -91,21 +79,6 @@ QJsonObject WaitForSiteImage(QWebEngineView& view, int id, const QString& src, i
   return report;
 }
 
-// The start-up wizard's way to a new site: "Create New Flash Website", the
-// first template, Open.
-TfrmMain::WizardHook NewSiteFromTheFirstTemplate(bool& shown) {
-  return [&shown](TfrmWizard& wizard, std::optional<TfrmWizard::StartOption>) {
-    shown = true;
-    wizard.show();
-    QVERIFY(wizard.radioNewSitePro->isChecked());
-    wizard.butNext->click();
-    QVERIFY(wizard.lwFiles->count() > 0);
-    wizard.lwFiles->setCurrentRow(0);
-    QVERIFY(wizard.btnSelOpen->isEnabled());
-    wizard.btnSelOpen->click();
-  };
-}
-
 }  // namespace
 
 class TestEndToEnd : public QObject {
@@ -120,13 +93,8 @@ class TestEndToEnd : public QObject {
   void init() {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
-    const fs::path base(root_->path().toStdString());
-    fs::create_directories(base / "app");
-    // The shipped application folder, with the web player linked rather than copied.
-    for (const char* entry : {"templates", "sampleproject", "theme.xml", "thumb.jpg", "empty.html"})
-      fs::copy(kShipped / entry, base / "app" / entry, fs::copy_options::recursive);
-    fs::create_directory_symlink(kShipped / "ruffle", base / "app" / "ruffle");
-    folders_ = MakeAppFolders(base);
+    folders_ = ShippedAppFolders(root_->path().toStdString(),
+                                 {"templates", "sampleproject", "theme.xml", "thumb.jpg", "empty.html"});
     messages_ = std::make_unique<MessageRecorder>(MsgResult::Yes);
   }
 

@@ -36,30 +36,18 @@
 #include "core/settings/app_settings.h"
 
 #include "support/app_test_support.h"
+#include "support/site_movie_support.h"
 #include "support/module_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kShipped = TRELVO_APP_DIR;
-
 // The player needs a while to start on a software renderer; on a loaded
 // machine of two cores that has taken over 90 seconds.
 constexpr int kStartTimeout = 240000;
 // An edit shown in place takes a moment.
 constexpr int kLiveTimeout = 30000;
-
-// What the movie in the view shows, as it reports it; an empty object while
-// there is no movie or it gives no answer.
-QJsonObject MovieState(QWebEngineView& view) {
-  const QVariant state = RunScript(
-      view.page(),
-      QStringLiteral("(function () { var p = document.querySelector('ruffle-embed, ruffle-object, ruffle-player');"
-                     " try { return p && p.trelvoState ? p.trelvoState() : ''; } catch (e) { return ''; } })()"),
-      5000);
-  return QJsonDocument::fromJson(state.toString().toUtf8()).object();
-}
 
 QJsonObject Page(const QJsonObject& state) { return state.value(QStringLiteral("page")).toObject(); }
 
@@ -89,16 +77,6 @@ QJsonObject Entry(const QJsonObject& state, const char* list, const QString& key
   return {};
 }
 
-TfrmMain::WizardHook NewSiteFromTheFirstTemplate(bool& shown) {
-  return [&shown](TfrmWizard& wizard, std::optional<TfrmWizard::StartOption>) {
-    shown = true;
-    wizard.show();
-    wizard.butNext->click();
-    QVERIFY(wizard.lwFiles->count() > 0);
-    wizard.lwFiles->setCurrentRow(0);
-    wizard.btnSelOpen->click();
-  };
-}
 
 }  // namespace
 
@@ -113,12 +91,8 @@ class TestLivePreview : public QObject {
   void init() {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
-    const fs::path base(root_->path().toStdString());
-    fs::create_directories(base / "app");
-    for (const char* entry : {"templates", "sampleproject", "theme.xml", "thumb.jpg", "empty.html", "zqprogallery"})
-      fs::copy(kShipped / entry, base / "app" / entry, fs::copy_options::recursive);
-    fs::create_directory_symlink(kShipped / "ruffle", base / "app" / "ruffle");
-    folders_ = MakeAppFolders(base);
+    folders_ = ShippedAppFolders(root_->path().toStdString(),
+                                 {"templates", "sampleproject", "theme.xml", "thumb.jpg", "empty.html", "zqprogallery"});
   }
 
   void cleanup() {
